@@ -1,0 +1,32 @@
+# The two commands of the README: `make run` and `make test`. Both install
+# whatever Debian package is missing first, so a fresh machine needs nothing
+# else.
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+# Everything the build, the game and the tests need, from Debian's packages.
+PACKAGES := cmake make g++ pkgconf \
+	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
+	fonts-ipafont-gothic \
+	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine
+
+.PHONY: all deps build run test clean
+
+all: build
+
+deps:
+	@scripts/install-packages.sh $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	scripts/run-game.sh $(BUILD_DIR)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,319 @@
+#include "engine/game_flow.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "engine/answer_conversion.h"
+#include "engine/count_and_mark.h"
+#include "engine/decimal_text.h"
+#include "engine/messages.h"
+#include "engine/question_char.h"
+#include "engine/text_codec.h"
+#include "engine/text_file_search.h"
+
+namespace pelorin {
+namespace {
+
+constexpr std::int32_t kLastQuestion = 10;
+
+struct Rank {
+  std::int32_t minimumScore;
+  std::u16string_view text;
+};
+
+// Tested from the top: the first row whose minimum the score reaches.
+constexpr std::array<Rank, 4> kRanks{{
+    {1000, u"名人！"},
+    {700, u"上級者！"},
+    {300, u"並！"},
+    {INT32_MIN, u"要努力！"},
+}};
+
+std::u16string ScoreCaption(std::int32_t score) { return DecimalText(score) + u" "; }
+
+std::u16string QuestionNoCaption(std::int32_t questionNo) {
+  return u"第" + DecimalText(questionNo) + u"問";
+}
+
+// Scores are 32-bit and wrap like the record that stores them; a resumed
+// score near the limit must not overflow into undefined behaviour.
+std::int32_t AddWrapping(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// A saved game goes on at question 2 to 10. Anything else, read from a
+// damaged record, could never reach the end test and is no saved game.
+bool HasSavedGame(const GameRecord& record) {
+  return record.RecQuestionNo >= 2 && record.RecQuestionNo <= kLastQuestion;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("/") : path.substr(0, slash + 1);
+}
+
+std::u16string ErrorText(const std::exception& e) { return Utf8ToUtf16(e.what()); }
+
+}  // namespace
+
+GameFlow::GameFlow(GameView& view, GameServices services)
+    : view_(view), services_(std::move(services)) {}
+
+std::string GameFlow::RecordPath() const { return state_.AppDir + "data/record.dat"; }
+
+void GameFlow::FormCreate() {
+  state_.QuestionNo = 1;
+  state_.TextFileList.clear();
+  state_.AllTextFiles.clear();
+  state_.AppDir = FolderOf(services_.executablePath);
+  ShowWelcomeText();
+  LoadRecord();
+  view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+  view_.DisableWindowInputMethod();
+  services_.random.SeedFromClock();
+}
+
+void GameFlow::ShowWelcomeText() {
+  view_.SetText(u"\r     Pelorin\r");
+  view_.SetSelectionColor({128, 0, 128});
+  view_.SetSelectionSize(28);
+  view_.AppendLine(std::u16string(21, u' ') + std::u16string(text::kCredit));
+}
+
+void GameFlow::Timer1Timer() {
+  if (state_.ScoreBlink) {
+    view_.SetVisible(Label::LblTotalScore, !view_.IsVisible(Label::LblTotalScore));
+    return;
+  }
+  view_.StopTimer();
+  view_.SetCaption(Label::LblSeikai, std::u16string(text::kLoading));
+  SearchTextFiles(SearchRootOf(services_.directories, state_.AppDir));
+  // The window was closed during the search: the program is ending.
+  if (view_.CloseAllowed()) return;
+  if (state_.TextFileList.empty()) {
+    view_.Inform(std::u16string(text::kNoTextsAtStartup));
+    view_.SetCaption(Label::LblSeikai, u"");
+    return;
+  }
+  state_.AllTextFiles = state_.TextFileList;
+  view_.SetEnabled(Control::BtnMondaiBun, true);
+  view_.SetCaption(Label::LblSeikai, std::u16string(text::kPressQuestionText));
+  if (HasSavedGame(state_.GameRecord) &&
+      view_.Confirm(std::u16string(text::kResumeOffer), false) == Answer::Yes) {
+    state_.QuestionNo = state_.GameRecord.RecQuestionNo;
+    state_.Score = state_.GameRecord.RecScore;
+  }
+  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
+  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
+  view_.SetEnabled(Control::Help1, true);
+}
+
+void GameFlow::BtnMondaiBunClick() {
+  if (!DrawQuestionText()) return;
+  NewQuestion();
+  view_.SetCaption(Label::LblFileName, Utf8ToUtf16(state_.MondaiFile));
+  if (state_.QuestionNo == 1) {
+    view_.SetCaption(Label::LblTotalScore, u"0 ");
+    view_.StopTimer();
+    state_.ScoreBlink = false;
+    view_.SetVisible(Label::LblTotalScore, true);
+    view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+  }
+}
+
+void GameFlow::NewQuestion() {
+  view_.SetEnabled(Control::BtnStart, false);
+  view_.SetEnabled(Control::BtnMondaiBun, false);
+  view_.SetVisible(Label::LblHantei, false);
+  view_.SetVisible(Label::LblVesk, false);
+  view_.SetVisible(Label::LblSeikai, false);
+  view_.ClearAnswer();
+  view_.SetCaption(Label::LblYomi, u"");
+  try {
+    view_.SetText(u"");
+    view_.SetBaseSize(13);
+    view_.SetBaseColor({0, 0, 0});
+    view_.SetBaseStyle({});
+    view_.LoadFile(state_.MondaiFile);
+  } catch (const std::exception&) {
+    view_.Inform(std::u16string(text::kCannotLoadView));
+    view_.SetEnabled(Control::BtnMondaiBun, true);
+    return;
+  }
+  PickQuestionChar();
+  view_.SetCaption(Label::LblVesk, state_.QuestionChar);
+  view_.SetVisible(Label::LblVesk, true);
+  const std::u16string hint = ReadingHint(state_.QuestionChar);
+  if (!hint.empty()) view_.SetCaption(Label::LblYomi, hint);
+  view_.SetEnabled(Control::MemoAnswer, true);
+  view_.FocusAnswer();
+  view_.SetEnabled(Control::BtnPass, true);
+  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
+}
+
+void GameFlow::BtnStartClick() {
+  if (view_.StartCaption() == text::kStart) {
+    NewQuestion();
+  } else {
+    Judge();
+  }
+}
+
+void GameFlow::Judge() {
+  // Refused before anything changes: judging a box that no longer holds a
+  // number would leave every command disabled.
+  const auto answer = ConvertAnswer(view_.AnswerFirstLine());
+  if (!answer) {
+    view_.Inform(std::u16string(text::kEnterNumber));
+    view_.ClearAnswer();
+    view_.FocusAnswer();
+    return;
+  }
+  view_.SetEnabled(Control::MemoAnswer, false);
+  view_.ShowJudgingNotice();
+  view_.SetEnabled(Control::BtnStart, false);
+  CountAndMark();
+  const Judgement judgement = JudgeAnswer(*answer, state_.CorrectCount);
+  view_.SetCaption(Label::LblHantei, judgement.mark);
+  if (judgement.verdict != Verdict::Exact) {
+    view_.SetCaption(Label::LblSeikai, judgement.correctText);
+    view_.SetVisible(Label::LblSeikai, true);
+  }
+  view_.SetVisible(Label::LblHantei, true);
+  state_.Score = AddWrapping(state_.Score, judgement.points);
+  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
+  view_.SetStartCaption(std::u16string(text::kStart));
+  view_.SetEnabled(Control::BtnStart, true);
+  view_.SetEnabled(Control::BtnMondaiBun, true);
+  view_.EraseJudgingNotice();
+  if (state_.QuestionNo == kLastQuestion) {
+    EndGame();
+  } else {
+    state_.QuestionNo += 1;
+    AfterQuestion();
+  }
+}
+
+void GameFlow::BtnPassClick() {
+  view_.SetEnabled(Control::BtnMondaiBun, true);
+  view_.SetEnabled(Control::BtnStart, true);
+  view_.SetEnabled(Control::MemoAnswer, false);
+  view_.SetCaption(Label::LblVesk, u"");
+  view_.SetCaption(Label::LblYomi, u"");
+  AfterQuestion();
+}
+
+void GameFlow::MemoAnswerChange() {
+  if (!view_.AnswerText().empty()) {
+    const auto value = ConvertAnswer(view_.AnswerFirstLine());
+    if (!value) {
+      view_.Inform(std::u16string(text::kEnterNumber));
+      view_.ClearAnswer();
+      view_.FocusAnswer();
+    } else if (*value > 0) {
+      view_.SetStartCaption(std::u16string(text::kJudge));
+      view_.SetEnabled(Control::BtnStart, true);
+    }
+  }
+  view_.SetEnabled(Control::BtnPass, false);
+}
+
+void GameFlow::MemoAnswerKeyDown(int key) {
+  if (view_.StartCaption() == text::kJudge && key == kEnterKey && !view_.AnswerText().empty())
+    BtnStartClick();
+}
+
+void GameFlow::EndGame() {
+  if (state_.Score > state_.HighScore) {
+    state_.ScoreBlink = true;
+    view_.StartTimer();
+    view_.Inform(std::u16string(text::kNewHighScore));
+    state_.HighScore = state_.Score;
+    // A failed save is shown, and the game still ends: repeating question
+    // 10 would not bring the record back.
+    try {
+      SaveRecord();
+    } catch (const std::exception& e) {
+      view_.ShowError(ErrorText(e));
+    }
+  }
+  for (const Rank& rank : kRanks) {
+    if (state_.Score >= rank.minimumScore) {
+      view_.Inform(std::u16string(rank.text));
+      break;
+    }
+  }
+  view_.Inform(std::u16string(text::kRestartHint));
+  view_.SetEnabled(Control::BtnStart, false);
+  state_.QuestionNo = 1;
+  state_.Score = 0;
+  state_.TextFileList = state_.AllTextFiles;
+  state_.GameRecord.RecQuestionNo = 1;
+  try {
+    SaveRecord();
+  } catch (const std::exception& e) {
+    view_.ShowError(ErrorText(e));
+  }
+}
+
+bool GameFlow::FormCloseQuery() {
+  if (state_.QuestionNo <= 1) return true;
+  switch (view_.Confirm(std::u16string(text::kSaveGame), true)) {
+    case Answer::Yes:
+      state_.GameRecord.RecQuestionNo = state_.QuestionNo;
+      state_.GameRecord.RecScore = state_.Score;
+      state_.GameRecord.RecHighScore = state_.HighScore;
+      // The window stays open when the save fails, so the game is not lost
+      // without the player knowing: they can try again or answer No.
+      try {
+        SaveRecord();
+      } catch (const std::exception& e) {
+        view_.ShowError(ErrorText(e));
+        return false;
+      }
+      return true;
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void GameFlow::FormClose() {
+  state_.TextFileList = {};
+  state_.AllTextFiles = {};
+}
+
+void GameFlow::SearchTextFiles(const std::string& folder) {
+  pelorin::SearchTextFiles(services_.directories, folder, state_.TextFileList, view_);
+}
+
+void GameFlow::PickQuestionChar() {
+  state_.QuestionChar = pelorin::PickQuestionChar(state_.CandidateText, services_.random);
+}
+
+std::int32_t GameFlow::CountAndMark() {
+  state_.CorrectCount = 0;
+  view_.BeginEdit();
+  state_.CorrectCount = pelorin::CountAndMark(view_, state_.QuestionChar);
+  view_.EndEdit();
+  return state_.CorrectCount;
+}
+
+void GameFlow::LoadRecord() {
+  if (const auto record = services_.records.Read(RecordPath())) {
+    state_.GameRecord = *record;
+    state_.HighScore = record->RecHighScore;
+  } else {
+    state_.HighScore = 500;
+  }
+}
+
+void GameFlow::SaveRecord() {
+  state_.GameRecord.RecHighScore = state_.HighScore;
+  services_.records.Write(RecordPath(), state_.GameRecord);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,74 @@
+#pragma once
+// The game flow: GameState and the main window's handlers. The window calls
+// each handler when the event of the same name happens; the flow answers
+// through the GameView and never touches a widget itself.
+//
+// Handlers may throw: a failure no handler deals with (the record cannot be
+// read or written) leaves the handler at the failed step, and the window
+// shows it in the error box and goes on.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/directory_lister.h"
+#include "engine/file_reader.h"
+#include "engine/game_state.h"
+#include "engine/game_view.h"
+#include "engine/random_source.h"
+#include "engine/record_store.h"
+
+namespace pelorin {
+
+// The virtual-key code of Enter, as MemoAnswerKeyDown receives it.
+inline constexpr int kEnterKey = 13;
+
+// The collaborators of the flow, wired by the program entry (or a test).
+struct GameServices {
+  RandomSource& random;
+  DirectoryLister& directories;  // the start-up search
+  FileReader& files;             // question texts
+  RecordStore& records;          // the record file
+  std::string executablePath;    // the running executable, links resolved
+};
+
+class GameFlow {
+ public:
+  GameFlow(GameView& view, GameServices services);
+
+  // Handlers.
+  void FormCreate();
+  void Timer1Timer();
+  void BtnMondaiBunClick();
+  void BtnStartClick();
+  void BtnPassClick();
+  void MemoAnswerChange();
+  void MemoAnswerKeyDown(int key);
+  bool FormCloseQuery();  // whether the window may close
+  void FormClose();
+
+  // Operations.
+  void NewQuestion();
+  void EndGame();
+  void SearchTextFiles(const std::string& folder);
+  bool DrawQuestionText();  // whether a text was drawn
+  void AfterQuestion();
+  void PickQuestionChar();
+  std::int32_t CountAndMark();
+  void LoadRecord();
+  void SaveRecord();
+
+  GameState& State() { return state_; }
+  const GameState& State() const { return state_; }
+  // AppDir + "data/record.dat".
+  std::string RecordPath() const;
+
+ private:
+  void ShowWelcomeText();
+  void Judge();
+
+  GameView& view_;
+  GameServices services_;
+  GameState state_;
+};
+
+}  // namespace pelorin

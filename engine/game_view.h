@@ -1,0 +1,129 @@
+#pragma once
+// What the game asks of its window. The engine never sees a widget: the main
+// window implements these interfaces, and tests implement them with fakes that
+// record every call.
+//
+// All texts are UTF-16. A "\r" in a caption or message starts a new line.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace pelorin {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+  friend bool operator!=(Rgb a, Rgb b) { return !(a == b); }
+};
+
+// Bold, italic, underline and strike-out are always written together.
+struct FontStyle {
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  friend bool operator==(FontStyle a, FontStyle b) {
+    return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.strikeOut == b.strikeOut;
+  }
+};
+
+// A file the view could not load.
+struct ViewLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Handles the window's pending events from inside a long operation, so the
+// window stays painted and movable. After each call, CloseAllowed() tells
+// whether a request to close the window was granted meanwhile.
+class EventPump {
+ public:
+  virtual ~EventPump() = default;
+  virtual void ProcessPendingEvents() = 0;
+  virtual bool CloseAllowed() const = 0;
+};
+
+// The rich-text view. Positions and lengths count UTF-16 code units of the
+// text ReadText() returns, with exactly one unit ('\n') per line break.
+class RichTextView {
+ public:
+  virtual ~RichTextView() = default;
+
+  // 1. The whole text; every line break is one '\n'.
+  virtual std::u16string ReadText() const = 0;
+  // 2. Empty selection at p. Does not scroll.
+  virtual void SetCaret(int p) = 0;
+  // 3. The selection keeps its start and covers n units; the view scrolls so
+  //    that the selection is in sight.
+  virtual void SetSelectionLength(int n) = 0;
+  // 4. Format the selection; on an empty selection, the format of the next
+  //    text inserted at the caret (until the caret moves). Sizes in points.
+  virtual void SetSelectionColor(Rgb color) = 0;
+  virtual void SetSelectionSize(int points) = 0;
+  virtual void SetSelectionStyle(FontStyle style) = 0;
+  // 5. Replace the selection (insert at the caret when empty); the caret
+  //    ends after the text. No undo step.
+  virtual void ReplaceSelection(const std::u16string& text) = 0;
+  // 6. Split at CR LF, lone CR and lone LF (a final break adds no empty
+  //    line); each line followed by a break. Caret at the end.
+  virtual void SetText(const std::u16string& text) = 0;
+  // 7. The view's own font, used by plain text loaded afterwards.
+  virtual void SetBaseSize(int points) = 0;
+  virtual void SetBaseColor(Rgb color) = 0;
+  virtual void SetBaseStyle(FontStyle style) = 0;
+  // 8. Replace the content by the file at path (bytes as the file system
+  //    gives them). Throws ViewLoadError when it cannot be read.
+  virtual void LoadFile(const std::string& path) = 0;
+  // 9. When the text ends in a break: the line and a break at the end.
+  virtual void AppendLine(const std::u16string& line) = 0;
+
+  // Edits between these two are laid out, scrolled and painted once, at
+  // EndEdit, and leave the view exactly as the same edits made one by one.
+  virtual void BeginEdit() = 0;
+  virtual void EndEdit() = 0;
+};
+
+enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };
+
+enum class Label {
+  LblVesk, Label1, LblHantei, LblSeikai, LblMondaiNo, LblTotalScore,
+  LblFileName, LblHighScore, Label2, Label3, LblYomi
+};
+
+enum class Answer { Yes, No, Cancel };
+
+// What the game flow asks of the main window.
+class GameView : public RichTextView, public EventPump {
+ public:
+  // Captions. Setting the caption a control already shows does nothing.
+  virtual void SetCaption(Label label, const std::u16string& caption) = 0;
+  virtual void SetStartCaption(const std::u16string& caption) = 0;
+  virtual std::u16string StartCaption() const = 0;
+
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+  virtual void SetVisible(Label label, bool visible) = 0;
+  virtual bool IsVisible(Label label) const = 0;
+
+  // The answer box. Clearing a box that holds text runs MemoAnswerChange
+  // before ClearAnswer returns; clearing an empty box runs nothing.
+  virtual std::u16string AnswerText() const = 0;
+  virtual std::u16string AnswerFirstLine() const = 0;
+  virtual void ClearAnswer() = 0;
+  virtual void FocusAnswer() = 0;
+
+  // "判定中..." drawn on the window at once, and erased at once.
+  virtual void ShowJudgingNotice() = 0;
+  virtual void EraseJudgingNotice() = 0;
+
+  // Modal boxes: they return when the player has closed them.
+  virtual void Inform(const std::u16string& text) = 0;
+  virtual Answer Confirm(const std::u16string& text, bool withCancel) = 0;
+  // The error box for a failure no handler deals with.
+  virtual void ShowError(const std::u16string& text) = 0;
+
+  virtual void StartTimer() = 0;
+  virtual void StopTimer() = 0;
+
+  // Switches the input method off while the window itself has the focus.
+  virtual void DisableWindowInputMethod() = 0;
+};
+
+}  // namespace pelorin

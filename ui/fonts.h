@@ -1,0 +1,22 @@
+#pragma once
+// The game's face, "ＭＳ Ｐゴシック", and what stands in for it where it is
+// not installed.
+
+#include <QFont>
+
+namespace pelorin::ui {
+
+inline const QString kGameFace = QStringLiteral("ＭＳ Ｐゴシック");
+
+// Maps the game's face onto a Japanese proportional gothic that is installed.
+// Call once, after the application object exists.
+void InstallFontSubstitutions();
+
+// The game's face at a character height in pixels (taken at 96 dots per
+// inch; Qt's high-DPI scaling enlarges it with the rest of the window).
+QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline = false);
+
+// Points as the description of a control gives them, at 96 dots per inch.
+inline int PointsToPixels(double points) { return static_cast<int>(points * 96.0 / 72.0 + 0.5); }
+
+}  // namespace pelorin::ui

@@ -1,0 +1,374 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <array>
+#include <exception>
+
+#include "engine/text_codec.h"
+#include "ui/about_window.h"
+#include "ui/fonts.h"
+#include "ui/message_boxes.h"
+
+namespace pelorin::ui {
+namespace {
+
+constexpr int kClientWidth = 688;
+constexpr int kClientHeight = 512;
+constexpr Rgb kOlive{128, 128, 0};
+constexpr Rgb kWindowText{0, 0, 0};
+constexpr Rgb kLime{0, 255, 0};
+
+QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+enum class Background { Window, Yellow, Transparent };
+enum class Sizing { AutoLeft, AutoRight, Fixed, FixedCentred, FixedWrapped };
+
+struct LabelSpec {
+  Label id;
+  const char* name;
+  int left, top, width, height;
+  int pixels;
+  Rgb color;
+  bool bold, italic;
+  Background background;
+  Sizing sizing;
+  const char16_t* caption;
+  bool shown;
+};
+
+// The labels in the order they are made: a later one is drawn over an
+// earlier one where they overlap.
+constexpr std::array<LabelSpec, 11> kLabels{{
+    {Label::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false, Background::Yellow, Sizing::FixedCentred, u"", false},
+    {Label::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false, Background::Window, Sizing::AutoLeft, u"個", true},
+    {Label::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false, Background::Window, Sizing::AutoLeft, u"○", false},
+    {Label::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false, Background::Window, Sizing::AutoRight, u"正解:", true},
+    {Label::LblMondaiNo, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false, Background::Window, Sizing::AutoLeft, u"第１問", true},
+    {Label::LblTotalScore, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true, Background::Transparent, Sizing::AutoRight, u" 0 ", true},
+    {Label::LblFileName, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false, Background::Window, Sizing::FixedWrapped, u"", true},
+    {Label::LblHighScore, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true, Background::Window, Sizing::AutoRight, u"0 ", true},
+    {Label::Label2, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false, Background::Window, Sizing::AutoLeft, u"スコア", true},
+    {Label::Label3, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false, Background::Window, Sizing::AutoLeft, u"ハイスコア", true},
+    {Label::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false, Background::Window, Sizing::FixedCentred, u"", true},
+}};
+
+struct ButtonSpec {
+  const char* name;
+  int left, top, width, height;
+  Rgb color;
+  const char16_t* caption;
+};
+
+constexpr ButtonSpec kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート"};
+constexpr ButtonSpec kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文"};
+constexpr ButtonSpec kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス"};
+constexpr int kButtonPixels = 16;
+
+// The judging notice and the rectangle its erase fills.
+constexpr QPoint kNoticeAt{200, 355};
+constexpr QRect kNoticeRect{200, 355, 150, 30};
+
+const LabelSpec& SpecOf(Label id) {
+  for (const LabelSpec& spec : kLabels)
+    if (spec.id == id) return spec;
+  std::terminate();
+}
+
+QString Caption(const std::u16string& text) { return BoxText(text); }
+
+// An auto-size label takes its caption's size and keeps the edge it is
+// aligned to.
+void FitLabel(QLabel* label, const LabelSpec& spec) {
+  if (spec.sizing != Sizing::AutoLeft && spec.sizing != Sizing::AutoRight) return;
+  const QSize size = label->sizeHint();
+  const int right = spec.left + spec.width;
+  const int left = spec.sizing == Sizing::AutoRight ? right - size.width() : spec.left;
+  label->setGeometry(left, spec.top, size.width(), size.height());
+}
+
+QPushButton* MakeButton(QWidget* parent, const ButtonSpec& spec) {
+  auto* button = new QPushButton(QString::fromUtf16(spec.caption), parent);
+  button->setObjectName(QString::fromLatin1(spec.name));
+  button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+  button->setFont(GameFont(kButtonPixels, true));
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::Active, QPalette::ButtonText, ToColor(spec.color));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToColor(spec.color));
+  button->setPalette(palette);
+  button->setAutoDefault(false);
+  button->setEnabled(false);
+  return button;
+}
+
+}  // namespace
+
+void AnswerBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (onKeyDown) onKeyDown(enter ? kEnterKey : event->key());
+  // Enter has no line to break in a one-line box; everything else edits.
+  if (enter) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void ClientArea::SetNotice(bool shown) {
+  notice_ = shown;
+  // Painted now, not at the next pass of the event loop: the count that
+  // follows runs without one.
+  repaint(kNoticeRect);
+}
+
+void ClientArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToColor(kOlive));
+  if (!notice_) return;
+  painter.setFont(GameFont(24, true, true));
+  const QString notice = QStringLiteral("判定中...");
+  QRect box = painter.fontMetrics().boundingRect(notice);
+  box.moveTopLeft(kNoticeAt);
+  painter.fillRect(box.intersected(kNoticeRect), ToColor(kOlive));
+  painter.setPen(ToColor(kLime));
+  painter.setClipRect(kNoticeRect);
+  painter.drawText(kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice);
+}
+
+TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
+    : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Pelorin"));
+  setWindowIcon(QIcon(QStringLiteral(":/pelorin.png")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  BuildControls();
+  Guarded([this] { flow_.FormCreate(); });
+  Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  client_ = new ClientArea(this);
+  client_->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client_);
+
+  std::array<QLabel*, kLabels.size()> labels{};
+  for (std::size_t i = 0; i < kLabels.size(); ++i) {
+    const LabelSpec& spec = kLabels[i];
+    auto* label = new QLabel(client_);
+    label->setObjectName(QString::fromLatin1(spec.name));
+    label->setFont(GameFont(spec.pixels, spec.bold, spec.italic));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToColor(spec.color));
+    palette.setColor(QPalette::Window, spec.background == Background::Yellow
+                                           ? QColor(255, 255, 0)
+                                           : ToColor(kOlive));
+    label->setPalette(palette);
+    label->setAutoFillBackground(spec.background != Background::Transparent);
+    Qt::Alignment align = Qt::AlignTop;
+    if (spec.sizing == Sizing::FixedCentred) align |= Qt::AlignHCenter;
+    else if (spec.sizing == Sizing::AutoRight) align |= Qt::AlignRight;
+    else align |= Qt::AlignLeft;
+    label->setAlignment(align);
+    label->setWordWrap(spec.sizing == Sizing::FixedWrapped);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf16(spec.caption));
+    label->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    FitLabel(label, spec);
+    label->setVisible(spec.shown);
+    labels[i] = label;
+  }
+  LblVesk = labels[0];
+  Label1 = labels[1];
+  LblHantei = labels[2];
+  LblSeikai = labels[3];
+  LblMondaiNo = labels[4];
+  LblTotalScore = labels[5];
+  LblFileName = labels[6];
+  LblHighScore = labels[7];
+  Label2 = labels[8];
+  Label3 = labels[9];
+  LblYomi = labels[10];
+
+  RichEdit1 = new QTextEdit(client_);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setGeometry(8, 32, 665, 321);
+  RichEdit1->setFont(GameFont(64, true));
+  {
+    QPalette palette = RichEdit1->palette();
+    palette.setColor(QPalette::Base, QColor(166, 202, 240));
+    palette.setColor(QPalette::Text, QColor(0, 128, 0));
+    RichEdit1->setPalette(palette);
+  }
+  richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
+
+  BtnStart = MakeButton(client_, kBtnStart);
+
+  MemoAnswer = new AnswerBox(client_);
+  MemoAnswer->setObjectName(QStringLiteral("MemoAnswer"));
+  MemoAnswer->setGeometry(160, 384, 105, 33);
+  MemoAnswer->setFont(GameFont(27, true));
+  MemoAnswer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  MemoAnswer->setMaxLength(6);
+  MemoAnswer->setEnabled(false);
+  // The window's input method is off, never the box's: it keeps the
+  // player's setting.
+  MemoAnswer->setAttribute(Qt::WA_InputMethodEnabled, true);
+
+  BtnMondaiBun = MakeButton(client_, kBtnMondaiBun);
+  BtnPass = MakeButton(client_, kBtnPass);
+
+  setTabOrder(BtnStart, MemoAnswer);
+  setTabOrder(MemoAnswer, RichEdit1);
+  setTabOrder(RichEdit1, BtnMondaiBun);
+  setTabOrder(BtnMondaiBun, BtnPass);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(100);
+
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  Help2 = Help1->addAction(QStringLiteral("ヘルプ(&H)"));
+  Help2->setObjectName(QStringLiteral("Help2"));
+  N1 = Help1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  About1 = Help1->addAction(QStringLiteral("バージョン情報(&V)"));
+  About1->setObjectName(QStringLiteral("About1"));
+  Help1->menuAction()->setEnabled(false);
+
+  connect(BtnStart, &QPushButton::clicked, this, [this] { Guarded([this] { flow_.BtnStartClick(); }); });
+  connect(BtnMondaiBun, &QPushButton::clicked, this,
+          [this] { Guarded([this] { flow_.BtnMondaiBunClick(); }); });
+  connect(BtnPass, &QPushButton::clicked, this, [this] { Guarded([this] { flow_.BtnPassClick(); }); });
+  connect(MemoAnswer, &QLineEdit::textChanged, this,
+          [this] { Guarded([this] { flow_.MemoAnswerChange(); }); });
+  MemoAnswer->onKeyDown = [this](int key) { Guarded([this, key] { flow_.MemoAnswerKeyDown(key); }); };
+  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { flow_.Timer1Timer(); }); });
+  connect(Help2, &QAction::triggered, this, [this] { Guarded([this] { Help2Click(); }); });
+  connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
+
+  RichEdit1->setFocus();
+  setFixedSize(sizeHint());
+}
+
+QLabel* TForm1::LabelFor(Label label) const {
+  switch (label) {
+    case Label::LblVesk: return LblVesk;
+    case Label::Label1: return Label1;
+    case Label::LblHantei: return LblHantei;
+    case Label::LblSeikai: return LblSeikai;
+    case Label::LblMondaiNo: return LblMondaiNo;
+    case Label::LblTotalScore: return LblTotalScore;
+    case Label::LblFileName: return LblFileName;
+    case Label::LblHighScore: return LblHighScore;
+    case Label::Label2: return Label2;
+    case Label::Label3: return Label3;
+    case Label::LblYomi: return LblYomi;
+  }
+  std::terminate();
+}
+
+void TForm1::SetCaption(Label label, const std::u16string& caption) {
+  QLabel* widget = LabelFor(label);
+  const QString text = Caption(caption);
+  if (widget->text() == text) return;
+  widget->setText(text);
+  FitLabel(widget, SpecOf(label));
+}
+
+void TForm1::SetStartCaption(const std::u16string& caption) {
+  const QString text = QString::fromStdU16String(caption);
+  if (BtnStart->text() != text) BtnStart->setText(text);
+}
+
+std::u16string TForm1::StartCaption() const { return BtnStart->text().toStdU16String(); }
+
+void TForm1::SetEnabled(Control control, bool enabled) {
+  switch (control) {
+    case Control::BtnStart: BtnStart->setEnabled(enabled); return;
+    case Control::BtnMondaiBun: BtnMondaiBun->setEnabled(enabled); return;
+    case Control::BtnPass: BtnPass->setEnabled(enabled); return;
+    case Control::MemoAnswer: MemoAnswer->setEnabled(enabled); return;
+    case Control::Help1: Help1->menuAction()->setEnabled(enabled); return;
+  }
+}
+
+void TForm1::SetVisible(Label label, bool visible) { LabelFor(label)->setVisible(visible); }
+
+bool TForm1::IsVisible(Label label) const { return !LabelFor(label)->isHidden(); }
+
+std::u16string TForm1::AnswerText() const { return MemoAnswer->text().toStdU16String(); }
+
+std::u16string TForm1::AnswerFirstLine() const { return AnswerText(); }
+
+void TForm1::ClearAnswer() { MemoAnswer->clear(); }
+
+void TForm1::FocusAnswer() { MemoAnswer->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::ShowJudgingNotice() { client_->SetNotice(true); }
+
+void TForm1::EraseJudgingNotice() { client_->SetNotice(false); }
+
+void TForm1::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
+
+Answer TForm1::Confirm(const std::u16string& text, bool withCancel) {
+  return ConfirmationBox(this, BoxText(text), withCancel);
+}
+
+void TForm1::ShowError(const std::u16string& text) { ErrorBox(this, BoxText(text)); }
+
+void TForm1::StartTimer() {
+  if (!Timer1->isActive()) Timer1->start();
+}
+
+void TForm1::StopTimer() { Timer1->stop(); }
+
+void TForm1::DisableWindowInputMethod() { setAttribute(Qt::WA_InputMethodEnabled, false); }
+
+void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TForm1::About1Click() {
+  if (form2_) form2_->exec();
+}
+
+void TForm1::Help2Click() {
+  opener_.OpenFile(QString::fromStdU16String(Utf8ToUtf16(flow_.State().AppDir)) +
+                   QStringLiteral("作品について.txt"));
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ErrorBox(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool canClose = false;
+  Guarded([&] { canClose = flow_.FormCloseQuery(); });
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  closeAllowed_ = true;
+  Timer1->stop();
+  Guarded([this] { flow_.FormClose(); });
+  event->accept();
+}
+
+}  // namespace pelorin::ui

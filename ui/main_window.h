@@ -1,0 +1,152 @@
+#pragma once
+// The main window Form1: it builds the controls, shows what the game flow
+// asks through GameView, and forwards every widget event to the flow's
+// handler of the same name.
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "engine/game_flow.h"
+#include "engine/game_view.h"
+#include "ui/document_opener.h"
+#include "ui/rich_text_view.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+namespace pelorin::ui {
+
+class TForm2;
+
+// The one-line answer box: it reports every key before acting on it, and
+// Enter inserts nothing.
+class AnswerBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void(int)> onKeyDown;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The client area: the window's colour, and the judging notice drawn on it.
+class ClientArea : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  void SetNotice(bool shown);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool notice_ = false;
+};
+
+class TForm1 : public QMainWindow, public GameView {
+  Q_OBJECT
+ public:
+  TForm1(GameServices services, DocumentOpener& opener, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The About window, made after this one; About1Click shows it.
+  void SetAboutWindow(TForm2* form2) { form2_ = form2; }
+  GameFlow& Flow() { return flow_; }
+
+  // Controls, in the order the window declares them.
+  QPushButton* BtnStart;
+  QLabel* LblVesk;
+  QLabel* Label1;
+  AnswerBox* MemoAnswer;
+  QLabel* LblHantei;
+  QLabel* LblSeikai;
+  QTextEdit* RichEdit1;
+  QPushButton* BtnMondaiBun;
+  QPushButton* BtnPass;
+  QLabel* LblMondaiNo;
+  QLabel* LblTotalScore;
+  QLabel* LblFileName;
+  QTimer* Timer1;
+  QLabel* LblHighScore;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* LblYomi;
+  QMenuBar* MainMenu1;
+  QMenu* Help1;
+  QAction* Help2;
+  QAction* N1;
+  QAction* About1;
+
+  ClientArea* Client() const { return client_; }
+
+  // GameView.
+  void SetCaption(Label label, const std::u16string& caption) override;
+  void SetStartCaption(const std::u16string& caption) override;
+  std::u16string StartCaption() const override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetVisible(Label label, bool visible) override;
+  bool IsVisible(Label label) const override;
+  std::u16string AnswerText() const override;
+  std::u16string AnswerFirstLine() const override;
+  void ClearAnswer() override;
+  void FocusAnswer() override;
+  void ShowJudgingNotice() override;
+  void EraseJudgingNotice() override;
+  void Inform(const std::u16string& text) override;
+  Answer Confirm(const std::u16string& text, bool withCancel) override;
+  void ShowError(const std::u16string& text) override;
+  void StartTimer() override;
+  void StopTimer() override;
+  void DisableWindowInputMethod() override;
+  void ProcessPendingEvents() override;
+  bool CloseAllowed() const override { return closeAllowed_; }
+
+  // RichTextView, passed on to the view adapter.
+  std::u16string ReadText() const override { return richView_->ReadText(); }
+  void SetCaret(int p) override { richView_->SetCaret(p); }
+  void SetSelectionLength(int n) override { richView_->SetSelectionLength(n); }
+  void SetSelectionColor(Rgb c) override { richView_->SetSelectionColor(c); }
+  void SetSelectionSize(int points) override { richView_->SetSelectionSize(points); }
+  void SetSelectionStyle(FontStyle s) override { richView_->SetSelectionStyle(s); }
+  void ReplaceSelection(const std::u16string& t) override { richView_->ReplaceSelection(t); }
+  void SetText(const std::u16string& t) override { richView_->SetText(t); }
+  void SetBaseSize(int points) override { richView_->SetBaseSize(points); }
+  void SetBaseColor(Rgb c) override { richView_->SetBaseColor(c); }
+  void SetBaseStyle(FontStyle s) override { richView_->SetBaseStyle(s); }
+  void LoadFile(const std::string& path) override { richView_->LoadFile(path); }
+  void AppendLine(const std::u16string& line) override { richView_->AppendLine(line); }
+  void BeginEdit() override { richView_->BeginEdit(); }
+  void EndEdit() override { richView_->EndEdit(); }
+
+  // Menu commands.
+  void About1Click();
+  void Help2Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  QLabel* LabelFor(Label label) const;
+  // Runs a handler; a failure it does not deal with goes to the error box
+  // and the program goes on.
+  void Guarded(const std::function<void()>& handler);
+
+  ClientArea* client_;
+  FileReader& files_;
+  std::unique_ptr<QtRichTextView> richView_;
+  DocumentOpener& opener_;
+  TForm2* form2_ = nullptr;
+  bool closeAllowed_ = false;
+  GameFlow flow_;
+};
+
+}  // namespace pelorin::ui
