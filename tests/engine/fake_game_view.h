@@ -1,0 +1,173 @@
+#pragma once
+// A GameView that remembers what the game flow asked of it, for engine tests.
+// Boxes answer from a script; the rich-text view keeps just enough of a text
+// (one unit per character, one '\n' per break) for a count to run on it.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/file_reader.h"
+#include "engine/game_view.h"
+#include "engine/text_codec.h"
+
+namespace pelorin::testing {
+
+class FakeGameView : public GameView {
+ public:
+  // --- What the tests look at ---
+  std::map<Label, std::u16string> captions;
+  std::set<Label> shown{Label::Label1, Label::LblSeikai, Label::LblMondaiNo, Label::LblTotalScore,
+                        Label::LblFileName, Label::LblHighScore, Label::Label2, Label::Label3,
+                        Label::LblYomi};
+  std::set<Control> enabled;
+  std::u16string startCaption = u"スタート";
+  std::u16string answer;
+  bool answerFocused = false;
+  bool timerRunning = true;
+  bool noticeShown = false;
+  bool windowInputMethodOff = false;
+  bool closeAllowed = false;
+  int pumps = 0;
+  int noticeDrawnWhileCounting = 0;
+
+  // Every box shown, in order, as "info: ...", "confirm: ..." or "error: ...".
+  std::vector<std::u16string> boxes;
+  // Answers for the confirmation boxes, in order; Cancel when none is left.
+  std::deque<Answer> confirmAnswers;
+  // Runs when an information box opens (a test can act "while it is shown").
+  std::function<void(const std::u16string&)> onInform;
+  // Runs on every pump of pending events.
+  std::function<void()> onPump;
+
+  // The view.
+  std::u16string viewText;
+  std::string loadedPath;
+  std::vector<std::string> failingPaths;  // LoadFile throws for these
+  int caret = 0;
+  int baseSize = 0;
+  std::vector<std::u16string> replacements;  // texts inserted by ReplaceSelection
+
+  // The answer box's change event, as the window runs it.
+  std::function<void()> onAnswerChange;
+
+  FileReader* files = nullptr;  // LoadFile reads through it when set
+
+  // --- GameView ---
+  void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
+  void SetStartCaption(const std::u16string& caption) override { startCaption = caption; }
+  std::u16string StartCaption() const override { return startCaption; }
+  void SetEnabled(Control control, bool on) override {
+    if (on) enabled.insert(control);
+    else enabled.erase(control);
+  }
+  bool IsEnabled(Control control) const { return enabled.count(control) != 0; }
+  void SetVisible(Label label, bool visible) override {
+    if (visible) shown.insert(label);
+    else shown.erase(label);
+  }
+  bool IsVisible(Label label) const override { return shown.count(label) != 0; }
+  std::u16string Caption(Label label) const {
+    auto it = captions.find(label);
+    return it == captions.end() ? std::u16string() : it->second;
+  }
+
+  std::u16string AnswerText() const override { return answer; }
+  std::u16string AnswerFirstLine() const override { return answer.substr(0, answer.find(u'\n')); }
+  void ClearAnswer() override {
+    if (answer.empty()) return;
+    answer.clear();
+    if (onAnswerChange) onAnswerChange();
+  }
+  void FocusAnswer() override { answerFocused = true; }
+  // The player types: the text changes and the change event runs.
+  void Type(const std::u16string& text) {
+    answer = text;
+    if (onAnswerChange) onAnswerChange();
+  }
+
+  void ShowJudgingNotice() override { noticeShown = true; }
+  void EraseJudgingNotice() override { noticeShown = false; }
+
+  void Inform(const std::u16string& text) override {
+    boxes.push_back(u"info: " + text);
+    if (onInform) onInform(text);
+  }
+  Answer Confirm(const std::u16string& text, bool withCancel) override {
+    boxes.push_back(u"confirm: " + text + (withCancel ? u" [cancel]" : u""));
+    if (confirmAnswers.empty()) return Answer::Cancel;
+    const Answer a = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return a;
+  }
+  void ShowError(const std::u16string& text) override { boxes.push_back(u"error: " + text); }
+
+  void StartTimer() override { timerRunning = true; }
+  void StopTimer() override { timerRunning = false; }
+  void DisableWindowInputMethod() override { windowInputMethodOff = true; }
+  void ProcessPendingEvents() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  bool CloseAllowed() const override { return closeAllowed; }
+
+  // --- RichTextView: a plain model, formats not kept ---
+  std::u16string ReadText() const override { return viewText; }
+  void SetCaret(int p) override { caret = p; }
+  void SetSelectionLength(int) override {}
+  void SetSelectionColor(Rgb) override {}
+  void SetSelectionSize(int) override {}
+  void SetSelectionStyle(FontStyle) override {}
+  void ReplaceSelection(const std::u16string& text) override {
+    if (noticeShown) ++noticeDrawnWhileCounting;
+    replacements.push_back(text);
+    viewText.insert(static_cast<std::size_t>(caret), text);
+    caret += static_cast<int>(text.size());
+  }
+  void SetText(const std::u16string& text) override {
+    viewText.clear();
+    std::u16string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'\r' || c == u'\n') {
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        viewText += line + u'\n';
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty()) viewText += line + u'\n';
+    caret = static_cast<int>(viewText.size());
+  }
+  void SetBaseSize(int points) override { baseSize = points; }
+  void SetBaseColor(Rgb) override {}
+  void SetBaseStyle(FontStyle) override {}
+  void LoadFile(const std::string& path) override {
+    loadedPath = path;
+    for (const auto& failing : failingPaths)
+      if (failing == path) throw ViewLoadError("cannot load " + path);
+    if (files) {
+      try {
+        SetText(DecodeText(JoinedText(files->ReadWholeFile(path))));
+      } catch (const FileReadError& e) {
+        throw ViewLoadError(e.what());
+      }
+    }
+  }
+  void AppendLine(const std::u16string& line) override { viewText += line + u'\n'; }
+  void BeginEdit() override {}
+  void EndEdit() override {}
+
+  // Whether any box shown so far reads exactly text (with its kind prefix).
+  bool Showed(const std::u16string& box) const {
+    for (const auto& b : boxes)
+      if (b == box) return true;
+    return false;
+  }
+};
+
+}  // namespace pelorin::testing
