@@ -10,7 +10,8 @@ namespace {
 const QString kTitle = QStringLiteral("Pelorin");
 
 // QMessageBox answers a title-bar close with its Escape button; the game
-// needs Cancel there even when Escape means No.
+// needs Cancel there even when Escape means No. A button press ends the box
+// without a close event, so any close event is the window being closed.
 class GameMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -18,7 +19,7 @@ class GameMessageBox : public QMessageBox {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (event->spontaneous()) closedByTitleBar_ = true;
+    closedByTitleBar_ = true;
     QMessageBox::closeEvent(event);
   }
 

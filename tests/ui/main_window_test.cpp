@@ -1,0 +1,435 @@
+// The main window under Qt's offscreen platform: layout, fonts, colours,
+// boxes, the answer box and the judging notice.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "engine/directory_lister.h"
+#include "engine/random_source.h"
+#include "tests/engine/fake_services.h"
+#include "ui/document_opener.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+using pelorin::Answer;
+using pelorin::ui::TForm1;
+
+namespace {
+
+class NullOpener : public pelorin::ui::DocumentOpener {
+ public:
+  void OpenFile(const QString&) override {}
+  void OpenAddress(const QString&) override {}
+};
+
+// A main window on fakes. Its timer is stopped at once, so no start-up
+// search walks the real disk.
+struct Window {
+  pelorin::SeededRandom random{1};
+  pelorin::PosixDirectoryLister directories;
+  pelorin::testing::FakeFileReader files;
+  pelorin::testing::FakeRecordStore records;
+  NullOpener opener;
+  std::unique_ptr<TForm1> form;
+
+  explicit Window(std::function<void(Window&)> arrange = {}) {
+    if (arrange) arrange(*this);
+    form = std::make_unique<TForm1>(
+        pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
+    form->Timer1->stop();
+  }
+};
+
+// Acts on the next message box to open, from inside its own event loop.
+void WhenBoxOpens(std::function<void(QMessageBox*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(box);
+    }
+  });
+  timer->start();
+}
+
+QStringList ButtonTexts(QMessageBox* box) {
+  QList<QAbstractButton*> buttons = box->buttons();
+  std::sort(buttons.begin(), buttons.end(),
+            [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+  QStringList texts;
+  for (QAbstractButton* b : buttons) texts << b->text();
+  return texts;
+}
+
+bool IsJapaneseFace(const QFont& font) {
+  return QFontDatabase::writingSystems(QFontInfo(font).family())
+      .contains(QFontDatabase::Japanese);
+}
+
+int LimePixels(const QImage& image, const QRect& rect) {
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > 200 && c.red() < 80 && c.blue() < 80) ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { pelorin::ui::InstallFontSubstitutions(); }
+
+  void theWindowIsAFixedOliveClientAreaCaptionedPelorin() {
+    Window w;
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Pelorin"));
+    QCOMPARE(w.form->Client()->size(), QSize(688, 512));
+    QCOMPARE(w.form->minimumSize(), w.form->maximumSize());
+    QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    const QImage image = w.form->Client()->grab().toImage();
+    QCOMPARE(image.pixelColor(2, 500), QColor(128, 128, 0));
+  }
+
+  void everyControlStandsWhereTheLayoutPutsIt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QString>("sizing");
+    QTest::newRow("LblVesk") << "LblVesk" << QRect(32, 368, 105, 105) << "fixed";
+    QTest::newRow("Label1") << "Label1" << QRect(272, 392, 25, 24) << "left";
+    QTest::newRow("LblHantei") << "LblHantei" << QRect(312, 384, 97, 97) << "left";
+    QTest::newRow("LblSeikai") << "LblSeikai" << QRect(240, 432, 56, 24) << "right";
+    QTest::newRow("LblMondaiNo") << "LblMondaiNo" << QRect(576, 355, 89, 33) << "left";
+    QTest::newRow("LblTotalScore") << "LblTotalScore" << QRect(620, 384, 57, 48) << "right";
+    QTest::newRow("LblFileName") << "LblFileName" << QRect(8, 0, 673, 33) << "fixed";
+    QTest::newRow("LblHighScore") << "LblHighScore" << QRect(636, 450, 41, 48) << "right";
+    QTest::newRow("Label2") << "Label2" << QRect(624, 432, 44, 16) << "left";
+    QTest::newRow("Label3") << "Label3" << QRect(592, 496, 75, 16) << "left";
+    QTest::newRow("LblYomi") << "LblYomi" << QRect(16, 480, 129, 25) << "fixed";
+    QTest::newRow("RichEdit1") << "RichEdit1" << QRect(8, 32, 665, 321) << "fixed";
+    QTest::newRow("BtnStart") << "BtnStart" << QRect(416, 408, 65, 33) << "fixed";
+    QTest::newRow("MemoAnswer") << "MemoAnswer" << QRect(160, 384, 105, 33) << "fixed";
+    QTest::newRow("BtnMondaiBun") << "BtnMondaiBun" << QRect(416, 368, 65, 33) << "fixed";
+    QTest::newRow("BtnPass") << "BtnPass" << QRect(416, 448, 65, 33) << "fixed";
+  }
+  void everyControlStandsWhereTheLayoutPutsIt() {
+    QFETCH(QString, name);
+    QFETCH(QRect, box);
+    QFETCH(QString, sizing);
+    Window w;
+    auto* control = w.form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QRect g = control->geometry();
+    if (sizing == "fixed") {
+      QCOMPARE(g, box);
+    } else if (sizing == "left") {
+      QCOMPARE(g.topLeft(), box.topLeft());
+    } else {
+      QCOMPARE(g.x() + g.width(), box.x() + box.width());
+      QCOMPARE(g.y(), box.y());
+    }
+  }
+
+  void aRightAlignedLabelGrowsToTheLeft() {
+    Window w;
+    w.form->SetCaption(pelorin::Label::LblSeikai, u"正解: 1234個");
+    const QRect one = w.form->LblSeikai->geometry();
+    QCOMPARE(one.x() + one.width(), 296);
+    QVERIFY(one.width() > 56);
+    w.form->SetCaption(pelorin::Label::LblSeikai, u"データ読み込み中...\rしばらくお待ちください。");
+    const QRect two = w.form->LblSeikai->geometry();
+    QCOMPARE(two.x() + two.width(), 296);
+    QVERIFY(two.height() >= 2 * one.height() - 4);
+  }
+
+  void everyControlHasItsFontAndColour_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("LblVesk") << "LblVesk" << 96 << QColor(0, 128, 0) << true << false;
+    QTest::newRow("Label1") << "Label1" << 24 << QColor(0, 0, 0) << true << false;
+    QTest::newRow("LblHantei") << "LblHantei" << 96 << QColor(255, 0, 0) << true << false;
+    QTest::newRow("LblSeikai") << "LblSeikai" << 24 << QColor(0, 0, 255) << true << false;
+    QTest::newRow("LblMondaiNo") << "LblMondaiNo" << 32 << QColor(0, 255, 0) << true << false;
+    QTest::newRow("LblTotalScore") << "LblTotalScore" << 48 << QColor(255, 0, 255) << true << true;
+    QTest::newRow("LblFileName") << "LblFileName" << 13 << QColor(255, 255, 255) << true << false;
+    QTest::newRow("LblHighScore") << "LblHighScore" << 48 << QColor(255, 255, 255) << true << true;
+    QTest::newRow("Label2") << "Label2" << 16 << QColor(255, 0, 255) << true << false;
+    QTest::newRow("Label3") << "Label3" << 16 << QColor(255, 255, 255) << true << false;
+    QTest::newRow("LblYomi") << "LblYomi" << 19 << QColor(255, 255, 255) << true << false;
+    QTest::newRow("BtnStart") << "BtnStart" << 16 << QColor(128, 0, 128) << true << false;
+    QTest::newRow("BtnMondaiBun") << "BtnMondaiBun" << 16 << QColor(0, 128, 128) << true << false;
+    QTest::newRow("BtnPass") << "BtnPass" << 16 << QColor(128, 0, 0) << true << false;
+    QTest::newRow("MemoAnswer") << "MemoAnswer" << 27 << QColor(0, 0, 0) << true << false;
+  }
+  void everyControlHasItsFontAndColour() {
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(QColor, color);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    Window w;
+    auto* control = w.form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->font().pixelSize(), pixels);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().italic(), italic);
+    QCOMPARE(control->font().family(), pelorin::ui::kGameFace);
+    QPalette::ColorRole role = QPalette::WindowText;
+    if (qobject_cast<QPushButton*>(control)) role = QPalette::ButtonText;
+    if (qobject_cast<QLineEdit*>(control)) role = QPalette::Text;
+    QCOMPARE(control->palette().color(QPalette::Active, role), color);
+  }
+
+  void theLabelBackgroundsAreYellowOliveOrNone() {
+    Window w;
+    QVERIFY(w.form->LblVesk->autoFillBackground());
+    QCOMPARE(w.form->LblVesk->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QVERIFY(!w.form->LblTotalScore->autoFillBackground());
+    QCOMPARE(w.form->LblHighScore->palette().color(QPalette::Window), QColor(128, 128, 0));
+    QCOMPARE(w.form->RichEdit1->palette().color(QPalette::Base), QColor(166, 202, 240));
+  }
+
+  void theTextIsDrawnInAJapaneseFace() {
+    Window w;
+    QVERIFY2(IsJapaneseFace(w.form->LblMondaiNo->font()),
+             qPrintable(QFontInfo(w.form->LblMondaiNo->font()).family()));
+    QVERIFY(IsJapaneseFace(w.form->BtnStart->font()));
+    QVERIFY(IsJapaneseFace(w.form->RichEdit1->font()));
+  }
+
+  void theWindowOpensWithEveryCommandDisabled() {
+    Window w;
+    QVERIFY(!w.form->BtnStart->isEnabled());
+    QVERIFY(!w.form->BtnMondaiBun->isEnabled());
+    QVERIFY(!w.form->BtnPass->isEnabled());
+    QVERIFY(!w.form->MemoAnswer->isEnabled());
+    QVERIFY(!w.form->Help1->menuAction()->isEnabled());
+    QVERIFY(w.form->Help2->isEnabled());
+    QVERIFY(w.form->N1->isSeparator());
+    QCOMPARE(w.form->Help1->title(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(w.form->Help2->text(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(w.form->About1->text(), QStringLiteral("バージョン情報(&V)"));
+    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("スタート"));
+    QCOMPARE(w.form->BtnMondaiBun->text(), QStringLiteral("問題文"));
+    QCOMPARE(w.form->BtnPass->text(), QStringLiteral("パス"));
+    QVERIFY(w.form->LblVesk->isHidden());
+    QVERIFY(w.form->LblHantei->isHidden());
+    QCOMPARE(w.form->LblSeikai->text(), QStringLiteral("正解:"));
+    QCOMPARE(w.form->LblMondaiNo->text(), QStringLiteral("第１問"));
+    QCOMPARE(w.form->LblTotalScore->text(), QStringLiteral(" 0 "));
+    QCOMPARE(w.form->Label1->text(), QStringLiteral("個"));
+    QCOMPARE(w.form->Label2->text(), QStringLiteral("スコア"));
+    QCOMPARE(w.form->Label3->text(), QStringLiteral("ハイスコア"));
+    QCOMPARE(w.form->Timer1->interval(), 100);
+  }
+
+  void theHighScoreOfTheRecordIsShownAtCreation() {
+    Window w([](Window& w) { w.records.record = pelorin::GameRecord{1, 240, 810}; });
+    QCOMPARE(w.form->LblHighScore->text(), QStringLiteral("810 "));
+    Window none;
+    QCOMPARE(none.form->LblHighScore->text(), QStringLiteral("500 "));
+  }
+
+  void theTimerRunsFromCreation() {
+    pelorin::SeededRandom random{1};
+    pelorin::PosixDirectoryLister directories;
+    pelorin::testing::FakeFileReader files;
+    pelorin::testing::FakeRecordStore records;
+    NullOpener opener;
+    TForm1 form(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"}, opener);
+    QVERIFY(form.Timer1->isActive());
+    form.Timer1->stop();
+  }
+
+  void tabGoesFromStartToAnswerToViewToQuestionTextToPass() {
+    Window w;
+    const QList<QWidget*> order{w.form->BtnStart, w.form->MemoAnswer, w.form->RichEdit1,
+                                w.form->BtnMondaiBun, w.form->BtnPass};
+    QList<QWidget*> seen;
+    QWidget* widget = w.form->BtnStart;
+    for (int guard = 0; guard < 200 && seen.size() < order.size(); ++guard) {
+      if (order.contains(widget) && !seen.contains(widget)) seen << widget;
+      widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(seen, order);
+    for (QLabel* label : w.form->findChildren<QLabel*>()) QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+  }
+
+  void theInputMethodIsOffForTheWindowButNotForTheAnswerBox() {
+    Window w;
+    QVERIFY(!w.form->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(w.form->MemoAnswer->testAttribute(Qt::WA_InputMethodEnabled));
+  }
+
+  void aFailureAtCreationGoesToTheErrorBoxAndSkipsTheRestOfIt() {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    WhenBoxOpens([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      buttons = ButtonTexts(box);
+      box->buttons().first()->click();
+    });
+    Window w([](Window& w) { w.records.failReads = true; });
+    QCOMPARE(title, QStringLiteral("Pelorin"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(text.contains(QStringLiteral("Permission denied")));
+    QCOMPARE(w.form->LblHighScore->text(), QStringLiteral("0 "));
+    QVERIFY(w.form->isWindow() && w.form->RichEdit1);
+  }
+
+  void theInformationBoxHasOneOkThatEnterAndEscapePress_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+  }
+  void theInformationBoxHasOneOkThatEnterAndEscapePress() {
+    QFETCH(int, key);
+    QString title, text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    bool closed = false;
+    WhenBoxOpens([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      buttons = ButtonTexts(box);
+      icon = box->icon();
+      QTest::keyClick(box, Qt::Key(key));
+    });
+    QTimer::singleShot(3000, [&] {
+      if (!closed) QApplication::activeModalWidget()->close();
+    });
+    pelorin::ui::InformationBox(nullptr, pelorin::ui::BoxText(u"一行目\r二行目"));
+    closed = true;
+    QCOMPARE(title, QStringLiteral("Pelorin"));
+    QCOMPARE(text, QStringLiteral("一行目\n二行目"));
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(icon, QMessageBox::NoIcon);
+  }
+
+  void theConfirmationBoxAnswersAsThePlayerChose_data() {
+    QTest::addColumn<bool>("withCancel");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter answers Yes") << true << "enter" << int(Answer::Yes);
+    QTest::newRow("Escape answers Cancel") << true << "escape" << int(Answer::Cancel);
+    QTest::newRow("the close button answers Cancel") << true << "close" << int(Answer::Cancel);
+    QTest::newRow("No answers No") << true << "no" << int(Answer::No);
+    QTest::newRow("without Cancel Enter answers Yes") << false << "enter" << int(Answer::Yes);
+    QTest::newRow("without Cancel Escape answers No") << false << "escape" << int(Answer::No);
+    QTest::newRow("without Cancel the close button answers Cancel") << false << "close" << int(Answer::Cancel);
+  }
+  void theConfirmationBoxAnswersAsThePlayerChose() {
+    QFETCH(bool, withCancel);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QString title;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenBoxOpens([&](QMessageBox* box) {
+      title = box->windowTitle();
+      buttons = ButtonTexts(box);
+      icon = box->icon();
+      if (action == "enter") QTest::keyClick(box, Qt::Key_Return);
+      if (action == "escape") QTest::keyClick(box, Qt::Key_Escape);
+      if (action == "close") box->close();
+      if (action == "no") {
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == QStringLiteral("いいえ(&N)")) b->click();
+      }
+    });
+    const Answer got = pelorin::ui::ConfirmationBox(nullptr, QStringLiteral("保存しますか？"), withCancel);
+    QCOMPARE(int(got), answer);
+    QCOMPARE(title, QStringLiteral("確認"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QStringList expected{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")};
+    if (withCancel) expected << QStringLiteral("キャンセル");
+    QCOMPARE(buttons, expected);
+  }
+
+  void clearingAnEmptyAnswerBoxRaisesNoChangeAndClearingANumberRaisesOne() {
+    Window w;
+    QSignalSpy changes(w.form->MemoAnswer, &QLineEdit::textChanged);
+    w.form->ClearAnswer();
+    QCOMPARE(changes.count(), 0);
+    w.form->MemoAnswer->setEnabled(true);
+    w.form->MemoAnswer->setText(QStringLiteral("12"));
+    QCOMPARE(changes.count(), 1);
+    w.form->ClearAnswer();
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(w.form->AnswerText(), std::u16string());
+  }
+
+  void theAnswerBoxIsRightAlignedAndRefusesASeventhCharacter() {
+    Window w;
+    w.form->MemoAnswer->setEnabled(true);
+    w.form->MemoAnswer->setFocus();
+    QTest::keyClicks(w.form->MemoAnswer, QStringLiteral("1234567"));
+    QCOMPARE(w.form->MemoAnswer->text(), QStringLiteral("123456"));
+    QVERIFY(w.form->MemoAnswer->alignment() & Qt::AlignRight);
+  }
+
+  void enterInsertsNothingAndStillReachesTheKeyHandler_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+  void enterInsertsNothingAndStillReachesTheKeyHandler() {
+    QFETCH(int, key);
+    pelorin::ui::AnswerBox box;
+    QList<int> keys;
+    box.onKeyDown = [&](int k) { keys << k; };
+    box.setText(QStringLiteral("7"));
+    QTest::keyClick(&box, Qt::Key(key));
+    QCOMPARE(box.text(), QStringLiteral("7"));
+    QCOMPARE(keys, QList<int>{pelorin::kEnterKey});
+    QTest::keyClick(&box, Qt::Key_8);
+    QCOMPARE(box.text(), QStringLiteral("78"));
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(keys[1] != pelorin::kEnterKey);
+  }
+
+  void theJudgingNoticeIsPaintedAtOnceAndErasedAtOnce() {
+    Window w;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    const QRect notice(200, 355, 150, 30);
+    QCOMPARE(LimePixels(w.form->Client()->grab(notice).toImage(), QRect(0, 0, 150, 30)), 0);
+    w.form->ShowJudgingNotice();
+    const QImage shown = w.form->Client()->grab().toImage();
+    QVERIFY(LimePixels(shown, notice) > 50);
+    // Nothing of it is drawn outside the rectangle the erase fills.
+    QCOMPARE(LimePixels(shown, QRect(200, 385, 150, 20)), 0);
+    QCOMPARE(LimePixels(shown, QRect(350, 355, 40, 30)), 0);
+    w.form->EraseJudgingNotice();
+    QCOMPARE(LimePixels(w.form->Client()->grab().toImage(), notice), 0);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
