@@ -32,7 +32,6 @@ class FakeGameView : public GameView {
   bool windowInputMethodOff = false;
   bool closeAllowed = false;
   int pumps = 0;
-  int noticeDrawnWhileCounting = 0;
 
   // Every box shown, in order, as "info: ...", "confirm: ..." or "error: ...".
   std::vector<std::u16string> boxes;
@@ -42,6 +41,8 @@ class FakeGameView : public GameView {
   std::function<void(const std::u16string&)> onInform;
   // Runs on every pump of pending events.
   std::function<void()> onPump;
+  // Runs when the view's text is read (the count reads it once, at its start).
+  std::function<void()> onReadText;
 
   // The view.
   std::u16string viewText;
@@ -115,14 +116,16 @@ class FakeGameView : public GameView {
   bool CloseAllowed() const override { return closeAllowed; }
 
   // --- RichTextView: a plain model, formats not kept ---
-  std::u16string ReadText() const override { return viewText; }
+  std::u16string ReadText() const override {
+    if (onReadText) onReadText();
+    return viewText;
+  }
   void SetCaret(int p) override { caret = p; }
   void SetSelectionLength(int) override {}
   void SetSelectionColor(Rgb) override {}
   void SetSelectionSize(int) override {}
   void SetSelectionStyle(FontStyle) override {}
   void ReplaceSelection(const std::u16string& text) override {
-    if (noticeShown) ++noticeDrawnWhileCounting;
     replacements.push_back(text);
     viewText.insert(static_cast<std::size_t>(caret), text);
     caret += static_cast<int>(text.size());
