@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkgconf \
 	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic \
-	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine
+	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev
 
 .PHONY: all deps build run test clean
 
