@@ -1,8 +1,254 @@
 #include "engine/file_record_store.h"
 
-namespace pelorin {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::optional<GameRecord> FileRecordStore::Read(const std::string&) { return std::nullopt; }
-void FileRecordStore::Write(const std::string&, const GameRecord&) {}
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace pelorin {
+namespace {
+
+constexpr std::size_t kRecordSize = 12;
+constexpr std::size_t kFieldSize = 4;
+// As many links as the kernel itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+using RecordBytes = std::array<unsigned char, kRecordSize>;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  // Closes now and gives close's own result.
+  int Close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void FailRead(const std::string& path, int error) {
+  throw RecordError("Cannot read the record " + path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void FailWrite(const std::string& path, int error) {
+  throw RecordError("Cannot save the record " + path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void FailWrite(const std::string& path, const char* why) {
+  throw RecordError("Cannot save the record " + path + ": " + why);
+}
+
+// A path that names nothing: no record, rather than a failure.
+bool NamesNothing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::int32_t FieldAt(const RecordBytes& bytes, std::size_t field) {
+  std::uint32_t value = 0;
+  for (std::size_t i = kFieldSize; i-- > 0;)
+    value = (value << 8) | bytes[field * kFieldSize + i];
+  return static_cast<std::int32_t>(value);
+}
+
+void PutField(RecordBytes& bytes, std::size_t field, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < kFieldSize; ++i)
+    bytes[field * kFieldSize + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// mkdir -p. A component that exists but is no folder is reported as such.
+void MakeFolders(const std::string& folder, const std::string& recordPath) {
+  if (folder.empty() || IsFolder(folder)) return;
+  std::size_t end = 0;
+  while (end != std::string::npos) {
+    end = folder.find('/', end + 1);
+    const std::string prefix = folder.substr(0, end);
+    if (prefix.empty() || prefix == "/") continue;
+    if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+    const int error = errno;
+    // mkdir may refuse an existing folder with something other than EEXIST
+    // (no write permission on its parent, a read-only volume).
+    if (IsFolder(prefix)) continue;
+    FailWrite(recordPath, error == EEXIST ? ENOTDIR : error);
+  }
+}
+
+// The file a chain of links ends at, or the path itself when it is no link.
+// The end need not exist: a link to a missing file creates that file.
+std::string LinkTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (NamesNothing(errno)) return current;
+      FailWrite(path, errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+      if (n < 0) FailWrite(path, errno);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    current = (!target.empty() && target[0] == '/') ? target : FolderOf(current) + "/" + target;
+  }
+  FailWrite(path, ELOOP);
+}
+
+// A fresh file in folder, made by this call alone (O_EXCL), with the
+// permissions a new file gets from the umask.
+std::string CreateTempFile(const std::string& folder, const std::string& recordPath,
+                           Descriptor& file) {
+  std::random_device device;
+  std::mt19937 names(device());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = folder + "/.record.dat." + std::to_string(::getpid()) + "." +
+                             std::to_string(names() % 1000000000u) + ".tmp";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      file.reset(fd);
+      return path;
+    }
+    if (errno != EEXIST) FailWrite(recordPath, errno);
+  }
+  FailWrite(recordPath, EEXIST);
+}
+
+void WriteAll(int fd, const RecordBytes& bytes, const std::string& recordPath) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailWrite(recordPath, errno);
+    }
+    // A write that takes nothing would never finish: the volume is full.
+    if (n == 0) FailWrite(recordPath, ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void FlushFolder(const std::string& folder, const std::string& recordPath) {
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) FailWrite(recordPath, errno);
+  // Some file systems cannot flush a folder at all; the rename is then as
+  // safe as they make it.
+  if (::fsync(dir.get()) != 0 && errno != EINVAL) FailWrite(recordPath, errno);
+}
+
+// Removes the new file unless the save got as far as renaming it.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
+  // O_NONBLOCK: a pipe of that name must not wait for a writer; what the
+  // name turns out to be is decided on the open file, so it cannot change
+  // between the test and the read.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) {
+    if (NamesNothing(errno)) return std::nullopt;
+    FailRead(path, errno);
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) FailRead(path, errno);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+
+  RecordBytes bytes{};
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailRead(path, errno);
+    }
+    if (n == 0) break;  // a short record: the rest stays 0
+    done += static_cast<std::size_t>(n);
+  }
+  GameRecord record;
+  record.RecQuestionNo = FieldAt(bytes, 0);
+  record.RecScore = FieldAt(bytes, 1);
+  record.RecHighScore = FieldAt(bytes, 2);
+  return record;
+}
+
+void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
+  MakeFolders(FolderOf(path), path);
+  const std::string target = LinkTarget(path);
+  const std::string folder = FolderOf(target);
+
+  bool replacing = false;
+  mode_t permissions = 0;
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) == 0) {
+    // Renaming over a folder fails anyway; over a pipe or a device it would
+    // replace something that was never a record.
+    if (S_ISDIR(old.st_mode)) FailWrite(path, EISDIR);
+    if (!S_ISREG(old.st_mode)) FailWrite(path, "the name is taken by something other than a file");
+    replacing = true;
+    permissions = old.st_mode & 07777;
+  } else if (!NamesNothing(errno)) {
+    FailWrite(path, errno);
+  }
+
+  RecordBytes bytes{};
+  PutField(bytes, 0, record.RecQuestionNo);
+  PutField(bytes, 1, record.RecScore);
+  PutField(bytes, 2, record.RecHighScore);
+
+  Descriptor file;
+  const std::string temp = CreateTempFile(folder, path, file);
+  TempFileGuard guard(temp);
+  if (replacing && ::fchmod(file.get(), permissions) != 0) FailWrite(path, errno);
+  WriteAll(file.get(), bytes, path);
+  if (::fsync(file.get()) != 0) FailWrite(path, errno);
+  if (file.Close() != 0) FailWrite(path, errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) FailWrite(path, errno);
+  guard.Release();
+  FlushFolder(folder, path);
+}
 
 }  // namespace pelorin
