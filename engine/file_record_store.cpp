@@ -228,6 +228,9 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
     // replace something that was never a record.
     if (S_ISDIR(old.st_mode)) FailWrite(path, EISDIR);
     if (!S_ISREG(old.st_mode)) FailWrite(path, "the name is taken by something other than a file");
+    // The rename needs only the folder's permission; a record made
+    // read-only keeps being refused, as writing into it would be.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
     replacing = true;
     permissions = old.st_mode & 07777;
   } else if (!NamesNothing(errno)) {

@@ -13,7 +13,8 @@
 // is flushed. On any failure the new file is removed, the old record stays
 // as it was, and RecordError is thrown. Where the record is a link, the file
 // it points to is replaced and the link kept; a replaced file keeps its
-// permission bits. A name taken by anything but a regular file is refused.
+// permission bits. A name taken by anything but a regular file, or a record
+// this process may not write, is refused.
 
 #include "engine/record_store.h"
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -271,6 +273,39 @@ TEST_F(FileRecordStoreTest, SavingFailsWhenDataIsAFileAndLeavesThatFileAlone) {
     EXPECT_THAT(e.what(), HasSubstr(std::strerror(ENOTDIR)));
   }
   EXPECT_EQ(FileBytes(DataFolder()), "not a folder");
+}
+
+// Whether check holds for an ordinary user. Root may write anything, so a
+// test run as root checks in a child that has given root up.
+bool HoldsForAnOrdinaryUser(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritable) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(DataFolder().c_str(), 0777), 0);
+  EXPECT_TRUE(HoldsForAnOrdinaryUser([&] {
+    try {
+      store_.Write(RecordPath(), Record(1, 0, 9999));
+      return false;
+    } catch (const RecordError& e) {
+      return std::string(e.what()).find(std::strerror(EACCES)) != std::string::npos;
+    }
+  }));
+  EXPECT_EQ(FileBytes(RecordPath()), kFiveThreeEightySevenHundred);
+  EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
 
 // Files may grow to `bytes` only while this lives: a write beyond stops
