@@ -1,0 +1,163 @@
+#include "engine/question_char.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+
+// Gives the scripted positions in order and remembers every range asked for.
+// A draw beyond the script throws, so a draw that never ends fails the test.
+class ScriptedRandom final : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<std::uint32_t> draws) : draws_(draws.begin(), draws.end()) {}
+  std::uint32_t Below(std::uint32_t n) override {
+    ranges.push_back(n);
+    if (draws_.empty()) throw std::logic_error("a draw beyond the script");
+    const std::uint32_t value = draws_.front();
+    draws_.pop_front();
+    EXPECT_LT(value, n);
+    return value;
+  }
+  void SeedFromClock() override {}
+  std::vector<std::uint32_t> ranges;
+
+ private:
+  std::deque<std::uint32_t> draws_;
+};
+
+// --- Reading hints ---
+
+struct HintCase {
+  const char* name;
+  std::u16string character;
+  std::u16string hint;
+};
+
+class ReadingHintTest : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(ReadingHintTest, GivesTheHintOfExactlyThatCharacter) {
+  EXPECT_EQ(ReadingHint(GetParam().character), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LookAlikes, ReadingHintTest,
+    ::testing::Values(
+        HintCase{"FullWidthSmallC", u"ｃ", u"小文字"},
+        HintCase{"CapitalC", u"C", u"大文字"},
+        HintCase{"SmallI", u"i", u""},
+        HintCase{"CapitalL", u"L", u""},
+        HintCase{"SmallA", u"a", u""},
+        HintCase{"KanjiOne", u"一", u"いち"},
+        HintCase{"DigitOne", u"1", u"いち"},
+        HintCase{"FullWidthOne", u"１", u"いち"},
+        HintCase{"SmallHiraganaYa", u"ゃ", u"小さいや"},
+        HintCase{"SmallKatakanaYa", u"ャ", u"小さいヤ"},
+        HintCase{"NormalHiraganaA", u"あ", u"普通のあ"},
+        HintCase{"HiraganaHe", u"へ", u"ひらがな"},
+        HintCase{"KatakanaHe", u"ヘ", u"カタカナ"},
+        HintCase{"FullStop", u"。", u"まる(文の最後)"},
+        HintCase{"FullWidthCapitalI", u"Ｉ", u"大文字のアイ"},
+        HintCase{"Nothing", u"", u""},
+        HintCase{"TwoUnits", u"cc", u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadingHints, ExactlyNinetyOneCodeUnitsHaveAHint) {
+  int withHint = 0;
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit)
+    if (!ReadingHint(std::u16string(1, static_cast<char16_t>(unit))).empty()) ++withHint;
+  EXPECT_EQ(withHint, 91);
+}
+
+// --- What may be drawn ---
+
+struct DrawableCase {
+  const char* name;
+  std::u16string text;
+  bool drawable;
+};
+
+class HasDrawableCharTest : public ::testing::TestWithParam<DrawableCase> {};
+
+TEST_P(HasDrawableCharTest, TellsWhetherAnyUnitMayBeAsked) {
+  EXPECT_EQ(HasDrawableChar(GetParam().text), GetParam().drawable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HasDrawableCharTest,
+    ::testing::Values(
+        DrawableCase{"Empty", u"", false},
+        DrawableCase{"AllSevenExcluded", u" \u3000\t\r\n\b\uF8F0", false},
+        DrawableCase{"SurrogatePairOnly", u"\U0001F600 \r\n", false},
+        DrawableCase{"LoneSurrogate", u"\xD800", false},
+        DrawableCase{"PrivateUseF8F1", u" \uF8F1 ", true},
+        DrawableCase{"LetterAmongBlanks", u"\t\r\nx\u3000", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A filler around one askable 'x': the draw must skip the filler every time.
+class OnlyOneAskableTest : public ::testing::TestWithParam<std::u16string> {};
+
+TEST_P(OnlyOneAskableTest, YieldsThatCharacterEveryTime) {
+  std::u16string text;
+  for (int i = 0; i < 8; ++i) text += GetParam();
+  text += u'x';
+  for (int i = 0; i < 8; ++i) text += GetParam();
+  SeededRandom random(7);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(PickQuestionChar(text, random), u"x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fillers, OnlyOneAskableTest,
+                         ::testing::Values(u" ", u"\u3000", u"\t", u"\r", u"\n", u"\b", u"\uF8F0",
+                                           u"\U0001F600", u" \t\r\n"));
+
+TEST(PickQuestionChar, TakesTheUnitAtTheDrawnPositionFirstAndLastIncluded) {
+  const std::u16string text = u"first…last";
+  ScriptedRandom random({0, static_cast<std::uint32_t>(text.size() - 1), 5});
+  EXPECT_EQ(PickQuestionChar(text, random), u"f");
+  EXPECT_EQ(PickQuestionChar(text, random), u"t");
+  EXPECT_EQ(PickQuestionChar(text, random), u"…");
+  EXPECT_THAT(random.ranges, Each(text.size()));
+}
+
+TEST(PickQuestionChar, RedrawsOverTheWholeUnchangedTextAfterAnExcludedUnit) {
+  const std::u16string text = u" a\tb\r\n";
+  ScriptedRandom random({0, 2, 5, 4, 3});
+  EXPECT_EQ(PickQuestionChar(text, random), u"b");
+  EXPECT_THAT(random.ranges, ElementsAre(6u, 6u, 6u, 6u, 6u));
+}
+
+TEST(PickQuestionChar, GivesNothingAndDrawsNothingWhenNoUnitMayBeAsked) {
+  ScriptedRandom random({});
+  EXPECT_EQ(PickQuestionChar(u" \t\r\n\U0001F600", random), u"");
+  EXPECT_TRUE(random.ranges.empty());
+}
+
+TEST(PickQuestionChar, DrawsACharacterOccurringTenTimesAboutTenTimesAsOften) {
+  // Ten A among excluded units, one B: a draw by position, not by character.
+  const std::u16string text = u"A A\tA\r\nA\u3000A A\tA\r\nA A\uF8F0A B";
+  SeededRandom random(20240601);
+  int a = 0, b = 0;
+  const int draws = 33000;
+  for (int i = 0; i < draws; ++i) {
+    const std::u16string c = PickQuestionChar(text, random);
+    if (c == u"A") ++a;
+    else if (c == u"B") ++b;
+  }
+  ASSERT_EQ(a + b, draws);
+  ASSERT_GT(b, 0);
+  const double ratio = static_cast<double>(a) / b;
+  EXPECT_GT(ratio, 9.0);
+  EXPECT_LT(ratio, 11.0);
+}
+
+}  // namespace
+}  // namespace pelorin
