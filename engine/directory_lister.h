@@ -1,14 +1,110 @@
 #pragma once
-// The file system as the start-up search sees it.
-// (Its operations are settled together with the search.)
+// The file system as the start-up search sees it: folders opened one inside
+// the other, each listed in batches of entries in the order the file system
+// gives them. A batch per call keeps the dispatch out of the per-entry loop.
+//
+// Contract:
+// - Open and OpenChild give an open folder with its device number, or
+//   nothing when the folder cannot be listed (refused, gone, not a folder,
+//   a symbolic link, too many open). OpenChild never follows a link.
+// - NextBatch gives the folder's next entries, "." and ".." possibly among
+//   them; an empty batch means the listing is over, whether at its end or
+//   because it failed part-way. After an empty batch it stays empty.
+// - A batch's entries (and their names) stay valid until the next NextBatch
+//   or Close of the same folder, also while folders opened later are listed.
+// - Describe reads an entry's own metadata (a link is not followed) and is
+//   the only way the search learns a size; it never opens the entry.
+// - Folders are closed in the reverse order of their opening; an id is
+//   valid from its opening to its close.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pelorin {
+
+enum class EntryKind : std::uint8_t {
+  Unknown,       // the listing does not tell: ask Describe
+  Folder,
+  RegularFile,
+  SymbolicLink,
+  Other,         // pipe, socket, device
+};
+
+struct DirectoryEntry {
+  const char* name = nullptr;  // NUL-terminated bytes, as the listing gives them
+  std::size_t length = 0;      // bytes of name
+  EntryKind kind = EntryKind::Unknown;
+};
+
+struct EntryBatch {
+  const DirectoryEntry* entries = nullptr;
+  std::size_t count = 0;
+};
+
+struct OpenFolder {
+  int id = -1;
+  std::uint64_t device = 0;  // the device number of the folder itself
+};
+
+struct EntryMetadata {
+  EntryKind kind = EntryKind::Unknown;  // never Unknown once described
+  std::uint64_t size = 0;               // bytes; meaningful for regular files
+};
 
 class DirectoryLister {
  public:
   virtual ~DirectoryLister() = default;
+
+  // The device number of the folder at path (links followed), or nothing
+  // when it cannot be examined.
+  virtual std::optional<std::uint64_t> DeviceOf(const std::string& path) = 0;
+
+  // Opens the folder at path for listing.
+  virtual std::optional<OpenFolder> Open(const std::string& path) = 0;
+  // Opens the folder called name inside the open folder parent.
+  virtual std::optional<OpenFolder> OpenChild(int parent, const char* name) = 0;
+  virtual EntryBatch NextBatch(int folder) = 0;
+  // The metadata of the entry called name inside folder, or nothing when it
+  // is gone.
+  virtual std::optional<EntryMetadata> Describe(int folder, const char* name) = 0;
+  virtual void Close(int folder) = 0;
 };
 
-class PosixDirectoryLister final : public DirectoryLister {};
+// The real file system on Linux: folders opened relative to their parent's
+// descriptor, listings read with getdents64 in large blocks, the entry's
+// kind taken from the listing where the file system gives it.
+class PosixDirectoryLister final : public DirectoryLister {
+ public:
+  PosixDirectoryLister();
+  ~PosixDirectoryLister() override;
+  PosixDirectoryLister(const PosixDirectoryLister&) = delete;
+  PosixDirectoryLister& operator=(const PosixDirectoryLister&) = delete;
+
+  std::optional<std::uint64_t> DeviceOf(const std::string& path) override;
+  std::optional<OpenFolder> Open(const std::string& path) override;
+  std::optional<OpenFolder> OpenChild(int parent, const char* name) override;
+  EntryBatch NextBatch(int folder) override;
+  std::optional<EntryMetadata> Describe(int folder, const char* name) override;
+  void Close(int folder) override;
+
+ private:
+  // One per depth: kept after its folder closes, so the buffers are
+  // allocated once per depth for the whole search.
+  struct Level {
+    int fd = -1;
+    bool ended = false;
+    std::unique_ptr<char[]> buffer;
+    std::vector<DirectoryEntry> entries;
+  };
+
+  std::optional<OpenFolder> Push(int fd);
+
+  std::vector<Level> levels_;
+  int depth_ = 0;  // open folders; ids are 0 .. depth_ - 1
+};
 
 }  // namespace pelorin

@@ -1,5 +1,21 @@
 #pragma once
 // The start-up search for question texts.
+//
+// SearchTextFiles walks the tree below folder depth first: a subfolder's
+// whole subtree stands where the subfolder came in its parent's listing, and
+// listings keep the order the lister gives. It appends to list, and never
+// otherwise touches it, the path of every file that
+// - has a name ending in ".txt", compared byte for byte (".txt" alone too),
+// - is a regular file (links, pipes, sockets and devices never qualify),
+// - has a size from 1000 to 10000 bytes.
+// A path is the folder path, ending in exactly one "/", followed by the name's
+// bytes as listed. Links are neither followed nor listed; a folder on another
+// device than folder's own is not entered; a folder that cannot be listed, or
+// whose path is too long to be opened again, is skipped with everything
+// below it; a listing failing part-way ends that folder as if at its end.
+// Before each folder's listing, folder included, the pump handles pending
+// events once; when a close was allowed meanwhile, the search ends at once.
+// No file is ever opened.
 
 #include <string>
 #include <vector>
@@ -9,7 +25,9 @@
 
 namespace pelorin {
 
-// The folder the search starts from for a program in appDir.
+// The folder the search starts from for a program in appDir: the highest
+// ancestor of appDir (appDir included) on appDir's device, ending in "/".
+// appDir itself when its device cannot be learnt.
 std::string SearchRootOf(DirectoryLister& lister, const std::string& appDir);
 
 // Appends to list every question text below folder, depth first.

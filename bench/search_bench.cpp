@@ -1,0 +1,131 @@
+// search_bench ROOT [--list] [--qt-pump [--qt-slice MS]]
+//
+// Runs the start-up search on ROOT once and prints how many texts it found
+// and how long the search took. --list also prints each path found, one a
+// line in the search's order, on standard output (the count and time then go
+// to standard error). --qt-pump handles a real window's pending events once
+// per folder, as the game does; without it the pump does nothing. With
+// --qt-slice MS the window's events are handled only when MS milliseconds
+// have passed since they were last handled, to measure a time-sliced pump.
+//
+// Built twice: search_bench without Qt, so that timing the whole process
+// does not time loading Qt's libraries, and search_bench_qt with the window,
+// which search_bench runs in its place for --qt-pump.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/directory_lister.h"
+#include "engine/text_file_search.h"
+
+#ifdef SEARCH_BENCH_QT
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#endif
+
+namespace {
+
+class NoPump : public pelorin::EventPump {
+ public:
+  void ProcessPendingEvents() override {}
+  bool CloseAllowed() const override { return false; }
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: search_bench ROOT [--list] [--qt-pump [--qt-slice MS]]\n");
+  return 2;
+}
+
+#ifdef SEARCH_BENCH_QT
+class QtPump : public pelorin::EventPump {
+ public:
+  explicit QtPump(long sliceMs) : sliceMs_(sliceMs) { sinceLast_.start(); }
+  void ProcessPendingEvents() override {
+    if (sliceMs_ > 0 && sinceLast_.elapsed() < sliceMs_) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceLast_.restart();
+  }
+  bool CloseAllowed() const override { return false; }
+
+ private:
+  const long sliceMs_;
+  QElapsedTimer sinceLast_;
+};
+#else
+// Replaces this process by search_bench_qt from the same folder.
+int RunWithQt(char* argv[]) {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return Usage();
+  std::string path(self, n);
+  path.resize(path.rfind('/') + 1);
+  path += "search_bench_qt";
+  ::execv(path.c_str(), argv);
+  std::perror(path.c_str());
+  return 2;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string root;
+  bool list = false;
+  bool qtPump = false;
+  long sliceMs = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list") == 0) list = true;
+    else if (std::strcmp(argv[i], "--qt-pump") == 0) qtPump = true;
+    else if (std::strcmp(argv[i], "--qt-slice") == 0 && i + 1 < argc)
+      sliceMs = std::strtol(argv[++i], nullptr, 10);
+    else if (root.empty()) root = argv[i];
+    else return Usage();
+  }
+  if (root.empty()) return Usage();
+
+  NoPump noPump;
+  pelorin::EventPump* pump = &noPump;
+#ifdef SEARCH_BENCH_QT
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<QLabel> window;
+  QtPump qt(sliceMs);
+  if (qtPump) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("QT_QPA_PLATFORM"))
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+    window = std::make_unique<QLabel>(QStringLiteral("search_bench"));
+    window->resize(400, 300);
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pump = &qt;
+  }
+#else
+  if (qtPump) return RunWithQt(argv);
+#endif
+
+  pelorin::PosixDirectoryLister lister;
+  std::vector<std::string> found;
+  const auto start = std::chrono::steady_clock::now();
+  pelorin::SearchTextFiles(lister, root, found, *pump);
+  const auto stop = std::chrono::steady_clock::now();
+  const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
+
+  if (list) {
+    std::string out;
+    for (const auto& path : found) out.append(path).push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  std::FILE* summary = list ? stderr : stdout;
+  std::fprintf(summary, "count %zu\ntime_ms %.3f\n", found.size(), ms);
+  return 0;
+}

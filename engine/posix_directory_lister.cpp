@@ -1,0 +1,124 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "engine/directory_lister.h"
+
+namespace pelorin {
+namespace {
+
+// Large enough that most folders come in one block, small enough that one
+// buffer per depth stays cheap; readdir's 32 KiB-or-less blocks cost more
+// system calls on big folders.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+// The record getdents64 writes; glibc does not declare it.
+struct LinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+EntryKind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_DIR: return EntryKind::Folder;
+    case DT_REG: return EntryKind::RegularFile;
+    case DT_LNK: return EntryKind::SymbolicLink;
+    case DT_UNKNOWN: return EntryKind::Unknown;
+    default: return EntryKind::Other;
+  }
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISREG(mode)) return EntryKind::RegularFile;
+  if (S_ISLNK(mode)) return EntryKind::SymbolicLink;
+  return EntryKind::Other;
+}
+
+// O_NONBLOCK: should a pipe take a folder's name between listing and
+// opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+}  // namespace
+
+PosixDirectoryLister::PosixDirectoryLister() = default;
+
+PosixDirectoryLister::~PosixDirectoryLister() {
+  while (depth_ > 0) Close(depth_ - 1);
+}
+
+std::optional<std::uint64_t> PosixDirectoryLister::DeviceOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_dev);
+}
+
+std::optional<OpenFolder> PosixDirectoryLister::Push(int fd) {
+  if (fd < 0) return std::nullopt;
+  // The device is the opened folder's own: a mount point's listing entry
+  // still carries the type from the file system underneath.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<std::size_t>(depth_) == levels_.size()) levels_.emplace_back();
+  Level& level = levels_[depth_];
+  if (!level.buffer) level.buffer.reset(new char[kBufferBytes]);
+  level.fd = fd;
+  level.ended = false;
+  level.entries.clear();
+  return OpenFolder{depth_++, static_cast<std::uint64_t>(st.st_dev)};
+}
+
+std::optional<OpenFolder> PosixDirectoryLister::Open(const std::string& path) {
+  return Push(::open(path.c_str(), kFolderFlags));
+}
+
+std::optional<OpenFolder> PosixDirectoryLister::OpenChild(int parent, const char* name) {
+  return Push(::openat(levels_[parent].fd, name, kFolderFlags | O_NOFOLLOW));
+}
+
+EntryBatch PosixDirectoryLister::NextBatch(int folder) {
+  Level& level = levels_[folder];
+  level.entries.clear();
+  if (level.ended) return {};
+  const long bytes = ::syscall(SYS_getdents64, level.fd, level.buffer.get(), kBufferBytes);
+  if (bytes <= 0) {
+    level.ended = true;
+    return {};
+  }
+  const char* p = level.buffer.get();
+  const char* const end = p + bytes;
+  while (p < end) {
+    const auto* d = reinterpret_cast<const LinuxDirent64*>(p);
+    const char* name = p + offsetof(LinuxDirent64, d_name);
+    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d->d_type)});
+    p += d->d_reclen;
+  }
+  return {level.entries.data(), level.entries.size()};
+}
+
+std::optional<EntryMetadata> PosixDirectoryLister::Describe(int folder, const char* name) {
+  struct stat st;
+  if (::fstatat(levels_[folder].fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return EntryMetadata{KindOfMode(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
+}
+
+void PosixDirectoryLister::Close(int folder) {
+  Level& level = levels_[folder];
+  if (level.fd >= 0) ::close(level.fd);
+  level.fd = -1;
+  level.entries.clear();
+  depth_ = folder;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,186 @@
+#pragma once
+// A DirectoryLister serving a virtual tree, for engine tests.
+//
+// Every folder lists "." and ".." first, then its entries in the order they
+// were added (a path's missing folders are added on the way). Batches hold
+// at most batchSize entries. Everything is on device 1 unless Mount says
+// otherwise; "/" always exists.
+//
+//   FakeDirectoryLister fs;
+//   fs.AddFile("/root/a/x.txt", 2000);   // adds /root and /root/a too
+//   fs.AddFolder("/root/empty");
+//   fs.FailListing("/root/a");           // cannot be opened
+//   fs.FailListingAfter("/root", 1);     // gives one entry, then fails
+//   fs.Mount("/root/mnt", 2);            // /root/mnt and below: device 2
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/directory_lister.h"
+
+namespace pelorin::testing {
+
+class FakeDirectoryLister : public DirectoryLister {
+ public:
+  // --- Building the tree ---
+  void AddFolder(const std::string& path) { Add(path, EntryKind::Folder, 0); }
+  void AddFile(const std::string& path, std::uint64_t size) {
+    Add(path, EntryKind::RegularFile, size);
+  }
+  // A symbolic link: never a folder or a file, whatever it points to.
+  void AddSymlink(const std::string& path) { Add(path, EntryKind::SymbolicLink, 0); }
+  // A pipe, socket or device; size is what its metadata would report.
+  void AddSpecial(const std::string& path, std::uint64_t size = 2000) {
+    Add(path, EntryKind::Other, size);
+  }
+
+  // --- Failures and devices ---
+  void FailListing(const std::string& folder) { failAfter_[Key(folder)] = kAtOpen; }
+  void FailListingAfter(const std::string& folder, std::size_t entries) {
+    failAfter_[Key(folder)] = entries;  // counted without "." and ".."
+  }
+  void Mount(const std::string& folder, std::uint64_t device) { devices_[Key(folder)] = device; }
+  // Entries whose metadata cannot be read (gone since the listing).
+  void FailDescribe(const std::string& path) { undescribable_.push_back(Key(path)); }
+
+  // --- Listing behaviour ---
+  std::size_t batchSize = 3;
+  // When true the listing reports every kind as Unknown, as some file
+  // systems do; Describe still tells.
+  bool hideKinds = false;
+
+  // --- What the tests look at ---
+  std::vector<std::string> openAttempts;  // every folder asked to open, ending in "/"
+  std::vector<std::string> described;     // every entry whose metadata was read
+  // Runs when a folder is asked to open, before anything else happens.
+  std::function<void(const std::string&)> onOpen;
+  int OpenFolders() const { return static_cast<int>(open_.size()); }
+
+  // --- DirectoryLister ---
+  std::optional<std::uint64_t> DeviceOf(const std::string& path) override {
+    const auto it = nodes_.find(Key(path));
+    if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return std::nullopt;
+    return DeviceFor(it->first);
+  }
+
+  std::optional<OpenFolder> Open(const std::string& path) override { return OpenKey(Key(path)); }
+
+  std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
+    return OpenKey(Join(Listing(parent).key, name));
+  }
+
+  EntryBatch NextBatch(int folder) override {
+    OpenListing& l = Listing(folder);
+    l.batch.clear();
+    const Node& node = nodes_.at(l.key);
+    const auto fail = failAfter_.find(l.key);
+    while (l.batch.size() < batchSize && l.next < node.children.size() + 2) {
+      const std::size_t i = l.next;
+      if (i >= 2 && fail != failAfter_.end() && i - 2 >= fail->second) break;
+      ++l.next;
+      if (i < 2) {
+        l.batch.push_back({i == 0 ? "." : "..", i + 1, hideKinds ? EntryKind::Unknown
+                                                                  : EntryKind::Folder});
+        continue;
+      }
+      const std::string& name = node.children[i - 2];
+      const EntryKind kind = nodes_.at(Join(l.key, name)).kind;
+      l.batch.push_back({name.c_str(), name.size(), hideKinds ? EntryKind::Unknown : kind});
+    }
+    return {l.batch.data(), l.batch.size()};
+  }
+
+  std::optional<EntryMetadata> Describe(int folder, const char* name) override {
+    const std::string key = Join(Listing(folder).key, name);
+    described.push_back(key);
+    for (const auto& gone : undescribable_)
+      if (gone == key) return std::nullopt;
+    if (std::string(name) == "." || std::string(name) == "..")
+      return EntryMetadata{EntryKind::Folder, 4096};
+    const Node& node = nodes_.at(key);
+    return EntryMetadata{node.kind, node.size};
+  }
+
+  void Close(int folder) override {
+    if (open_.empty() || folder != static_cast<int>(open_.size()) - 1)
+      throw std::logic_error("folders closed out of order");
+    open_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kAtOpen = static_cast<std::size_t>(-1);
+
+  struct Node {
+    EntryKind kind = EntryKind::Folder;
+    std::uint64_t size = 0;
+    std::vector<std::string> children;
+  };
+  struct OpenListing {
+    std::string key;
+    std::size_t next = 0;
+    std::vector<DirectoryEntry> batch;
+  };
+
+  // "/" stays "/"; any other path loses its final "/".
+  static std::string Key(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  }
+  static std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+  }
+
+  void Add(const std::string& path, EntryKind kind, std::uint64_t size) {
+    const std::string key = Key(path);
+    if (key.empty() || key[0] != '/' || key == "/") throw std::invalid_argument(path);
+    const std::size_t cut = key.find_last_of('/');
+    const std::string parent = cut == 0 ? "/" : key.substr(0, cut);
+    if (parent != "/" && !nodes_.count(parent)) AddFolder(parent);
+    Node& folder = nodes_.at(parent);
+    if (folder.kind != EntryKind::Folder) throw std::invalid_argument(path);
+    if (!nodes_.count(key)) folder.children.push_back(key.substr(cut + 1));
+    nodes_[key] = Node{kind, size, {}};
+  }
+
+  std::uint64_t DeviceFor(const std::string& key) const {
+    for (std::string k = key;;) {
+      const auto it = devices_.find(k);
+      if (it != devices_.end()) return it->second;
+      if (k == "/") return 1;
+      const std::size_t cut = k.find_last_of('/');
+      k = cut == 0 ? "/" : k.substr(0, cut);
+    }
+  }
+
+  std::optional<OpenFolder> OpenKey(const std::string& key) {
+    openAttempts.push_back(key == "/" ? key : key + "/");
+    if (onOpen) onOpen(openAttempts.back());
+    const auto it = nodes_.find(key);
+    if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return std::nullopt;
+    const auto fail = failAfter_.find(key);
+    if (fail != failAfter_.end() && fail->second == kAtOpen) return std::nullopt;
+    open_.push_back(OpenListing{key, 0, {}});
+    return OpenFolder{static_cast<int>(open_.size()) - 1, DeviceFor(key)};
+  }
+
+  OpenListing& Listing(int folder) {
+    if (folder < 0 || folder >= static_cast<int>(open_.size()))
+      throw std::logic_error("folder not open");
+    return open_[folder];
+  }
+
+  std::map<std::string, Node> nodes_{{"/", Node{}}};
+  std::map<std::string, std::size_t> failAfter_;
+  std::map<std::string, std::uint64_t> devices_;
+  std::vector<std::string> undescribable_;
+  // Growing moves the listings, but not their batches' storage, so a parent's
+  // batch stays valid while its subfolders are listed.
+  std::vector<OpenListing> open_;
+};
+
+}  // namespace pelorin::testing

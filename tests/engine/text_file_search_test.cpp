@@ -1,0 +1,438 @@
+#include "engine/text_file_search.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/engine/fake_directory_lister.h"
+
+namespace pelorin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using testing::FakeDirectoryLister;
+
+// Counts its calls; allows a close from the closeAt-th call on (0: never).
+class RecordingPump : public EventPump {
+ public:
+  int pumps = 0;
+  int closeAt = 0;
+  std::function<void()> onPump;
+  void ProcessPendingEvents() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  bool CloseAllowed() const override { return closeAt != 0 && pumps >= closeAt; }
+};
+
+std::vector<std::string> Search(DirectoryLister& lister, const std::string& folder) {
+  RecordingPump pump;
+  std::vector<std::string> list;
+  SearchTextFiles(lister, folder, list, pump);
+  return list;
+}
+
+// A folder tree on the real file system, removed at the end of the test.
+class TempTree {
+ public:
+  TempTree() {
+    char name[] = "/tmp/pelorin-search-XXXXXX";
+    if (!::mkdtemp(name)) std::abort();
+    ::chmod(name, 0755);  // other users may list it
+    root_ = name;
+  }
+  ~TempTree() {
+    std::error_code ignored;
+    for (const auto& folder : locked_) ::chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& Root() const { return root_; }
+  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+
+  void Folder(const std::string& rel) { std::filesystem::create_directories(Path(rel)); }
+  void File(const std::string& rel, std::size_t size) {
+    const std::string path = Path(rel);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, 'a');
+  }
+  void Symlink(const std::string& rel, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), Path(rel).c_str()), 0);
+  }
+  void Fifo(const std::string& rel) { ASSERT_EQ(::mkfifo(Path(rel).c_str(), 0644), 0); }
+  void Lock(const std::string& rel) {
+    locked_.push_back(Path(rel));
+    ::chmod(locked_.back().c_str(), 0);
+  }
+
+ private:
+  std::string root_;
+  std::vector<std::string> locked_;
+};
+
+// --- Which files qualify (real file system) ---
+
+struct NameCase {
+  const char* label;
+  const char* name;
+  std::size_t size;
+  bool found;
+};
+
+class QualifyingFile : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(QualifyingFile, IsFoundExactlyWhenItsNameAndSizeQualify) {
+  TempTree tree;
+  tree.File(GetParam().name, GetParam().size);
+  PosixDirectoryLister lister;
+  const auto list = Search(lister, tree.Root());
+  if (GetParam().found)
+    EXPECT_THAT(list, ElementsAre(tree.Path(GetParam().name)));
+  else
+    EXPECT_THAT(list, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileSearch, QualifyingFile,
+    ::testing::Values(NameCase{"OneByteTooSmall", "memo.txt", 999, false},
+                      NameCase{"Smallest", "memo.txt", 1000, true},
+                      NameCase{"Largest", "memo.txt", 10000, true},
+                      NameCase{"OneByteTooLarge", "memo.txt", 10001, false},
+                      NameCase{"Empty", "memo.txt", 0, false},
+                      NameCase{"UpperCaseExtension", "memo.TXT", 2000, false},
+                      NameCase{"MixedCaseExtension", "memo.Txt", 2000, false},
+                      NameCase{"ExtensionNotLast", "memo.txt.bak", 2000, false},
+                      NameCase{"LongerExtension", "memo.text", 2000, false},
+                      NameCase{"NoDotBeforeTxt", "memotxt", 2000, false},
+                      NameCase{"NameIsOnlyTheExtension", ".txt", 2000, true},
+                      NameCase{"HiddenFile", ".memo.txt", 2000, true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.label; });
+
+TEST(TextFileSearch, FindsLowerCaseTxtButNotUpperCaseTxtInTheSameFolder) {
+  TempTree tree;
+  tree.File("memo.TXT", 2000);
+  tree.File("memo.txt", 2000);
+  PosixDirectoryLister lister;
+  EXPECT_THAT(Search(lister, tree.Root()), ElementsAre(tree.Path("memo.txt")));
+}
+
+TEST(TextFileSearch, EntersDotFoldersAndFolderNamedLikeATextButNeverListsAFolder) {
+  TempTree tree;
+  tree.File(".cache/a.txt", 2000);
+  tree.File("notes.txt/b.txt", 2000);
+  tree.Folder("empty.txt");
+  PosixDirectoryLister lister;
+  EXPECT_THAT(Search(lister, tree.Root()),
+              UnorderedElementsAre(tree.Path(".cache/a.txt"), tree.Path("notes.txt/b.txt")));
+}
+
+TEST(TextFileSearch, NeitherFollowsNorListsSymbolicLinks) {
+  TempTree tree;
+  tree.File("real/in.txt", 2000);
+  tree.Folder("links");
+  tree.Symlink("links/to-folder", tree.Path("real"));
+  tree.Symlink("links/to-file.txt", tree.Path("real/in.txt"));
+  tree.Symlink("links/to-top", tree.Root());
+  PosixDirectoryLister lister;
+  EXPECT_THAT(Search(lister, tree.Path("links")), IsEmpty());
+  EXPECT_THAT(Search(lister, tree.Root()), ElementsAre(tree.Path("real/in.txt")));
+}
+
+TEST(TextFileSearch, NeverOpensOrListsAPipeNamedLikeAText) {
+  TempTree tree;
+  tree.Fifo("x.txt");
+  tree.File("y.txt", 2000);
+  PosixDirectoryLister lister;
+  ::alarm(20);  // opening the pipe would wait for a writer forever
+  const auto list = Search(lister, tree.Root());
+  ::alarm(0);
+  EXPECT_THAT(list, ElementsAre(tree.Path("y.txt")));
+}
+
+TEST(TextFileSearch, KeepsTheListedBytesSoThePathOpensTheSameFileAgain) {
+  TempTree tree;
+  const std::string folder = "\x95\x5c";         // a Shift_JIS name ending in 0x5C
+  const std::string name = "\x83\x81\x83\x82.txt";  // not UTF-8
+  tree.File(folder + "/" + name, 1234);
+  PosixDirectoryLister lister;
+  const auto list = Search(lister, tree.Root());
+  ASSERT_THAT(list, ElementsAre(tree.Root() + "/" + folder + "/" + name));
+  EXPECT_EQ(std::filesystem::file_size(list[0]), 1234u);
+}
+
+TEST(TextFileSearch, OnlyAppendsToTheListAndAddsNothingWhenNothingQualifies) {
+  TempTree tree;
+  tree.File("small.txt", 10);
+  tree.File("doc.md", 2000);
+  tree.File("sub/large.txt", 20000);
+  PosixDirectoryLister lister;
+  RecordingPump pump;
+  std::vector<std::string> list{"kept"};
+  SearchTextFiles(lister, tree.Root(), list, pump);
+  EXPECT_THAT(list, ElementsAre("kept"));
+  tree.File("sub/ok.txt", 5000);
+  SearchTextFiles(lister, tree.Root() + "/", list, pump);
+  EXPECT_THAT(list, ElementsAre("kept", tree.Path("sub/ok.txt")));
+}
+
+// Permission bits do not refuse root, so the search runs as nobody in a child.
+std::vector<std::string> SearchAsNobody(const std::string& folder) {
+  if (::geteuid() != 0) {
+    PosixDirectoryLister lister;
+    return Search(lister, folder);
+  }
+  int fds[2];
+  if (::pipe(fds) != 0) return {"pipe failed"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    PosixDirectoryLister lister;
+    std::string out;
+    for (const auto& path : Search(lister, folder)) out += path + "\n";
+    const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+  std::vector<std::string> list;
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    list.push_back(out.substr(start, end - start));
+  return list;
+}
+
+TEST(TextFileSearch, SkipsAFolderItMayNotListAndSearchesTheOthers) {
+  TempTree tree;
+  tree.File("a/x.txt", 2000);
+  tree.File("b/y.txt", 2000);
+  tree.File("c/z.txt", 2000);
+  tree.Lock("b");
+  EXPECT_THAT(SearchAsNobody(tree.Root()),
+              UnorderedElementsAre(tree.Path("a/x.txt"), tree.Path("c/z.txt")));
+}
+
+TEST(TextFileSearch, DoesNotEnterAMountedFileSystemOnAnotherDevice) {
+  PosixDirectoryLister lister;
+  const auto dev = lister.DeviceOf("/dev/");
+  const auto shm = lister.DeviceOf("/dev/shm/");
+  if (!dev || !shm || *dev == *shm) GTEST_SKIP() << "no separate /dev/shm here";
+  char name[] = "/dev/shm/pelorin-search-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string file = std::string(name) + "/x.txt";
+  std::ofstream(file) << std::string(2000, 'a');
+  const auto list = Search(lister, "/dev");
+  std::filesystem::remove_all(name);
+  EXPECT_EQ(std::count(list.begin(), list.end(), file), 0);
+}
+
+TEST(TextFileSearch, RootIsTheHighestFolderOnTheProgramFoldersDevice) {
+  PosixDirectoryLister lister;
+  const auto proc = lister.DeviceOf("/proc/");
+  if (!proc || proc == lister.DeviceOf("/") || !lister.DeviceOf("/proc/sys/"))
+    GTEST_SKIP() << "no separate /proc here";
+  EXPECT_EQ(SearchRootOf(lister, "/proc/sys/"), "/proc/");
+}
+
+// --- The order, the failures and the pump (virtual tree) ---
+
+struct ListingCase {
+  const char* label;
+  std::size_t batchSize;
+  bool hideKinds;
+};
+
+class ListingShape : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingShape, GivesEachSubtreeWhereItsFolderCameInTheListing) {
+  FakeDirectoryLister fs;
+  fs.batchSize = GetParam().batchSize;
+  fs.hideKinds = GetParam().hideKinds;
+  fs.AddFile("/r/a.txt", 2000);
+  fs.AddFile("/r/sub/c.txt", 2000);
+  fs.AddSymlink("/r/sub/link");
+  fs.AddFile("/r/sub/deeper/d.txt", 2000);
+  fs.AddSpecial("/r/sub/pipe.txt");
+  fs.AddFile("/r/sub/e.txt", 2000);
+  fs.AddFolder("/r/empty");
+  fs.AddSymlink("/r/link.txt");
+  fs.AddFile("/r/b.txt", 2000);
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/a.txt", "/r/sub/c.txt", "/r/sub/deeper/d.txt",
+                                            "/r/sub/e.txt", "/r/b.txt"));
+  EXPECT_THAT(fs.openAttempts, ElementsAre("/r/", "/r/sub/", "/r/sub/deeper/", "/r/empty/"));
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileSearch, ListingShape,
+                         ::testing::Values(ListingCase{"OneEntryPerBatch", 1, false},
+                                           ListingCase{"ThreeEntriesPerBatch", 3, false},
+                                           ListingCase{"OneBatch", 100, false},
+                                           ListingCase{"KindsNotListed", 3, true}),
+                         [](const ::testing::TestParamInfo<ListingCase>& info) {
+                           return info.param.label;
+                         });
+
+TEST(TextFileSearch, AsksForMetadataOnlyOfRegularFilesNamedLikeTexts) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a.txt", 20);
+  fs.AddFile("/r/b.md", 2000);
+  fs.AddFolder("/r/c.txt");
+  fs.AddSymlink("/r/d.txt");
+  fs.AddSpecial("/r/e.txt");
+  fs.AddFile("/r/f.TXT", 2000);
+  Search(fs, "/r");
+  EXPECT_THAT(fs.described, ElementsAre("/r/a.txt"));
+}
+
+TEST(TextFileSearch, SkipsAFileWhoseMetadataIsGone) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a.txt", 2000);
+  fs.AddFile("/r/b.txt", 2000);
+  fs.FailDescribe("/r/a.txt");
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/b.txt"));
+}
+
+TEST(TextFileSearch, SkipsAnUnlistableFolderWithEverythingBelowIt) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a/x.txt", 2000);
+  fs.AddFile("/r/a/deeper/y.txt", 2000);
+  fs.AddFile("/r/b/z.txt", 2000);
+  fs.FailListing("/r/a");
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/b/z.txt"));
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+TEST(TextFileSearch, EndsAFolderWhoseListingFailsPartWayAndKeepsWhatItFound) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/p/one.txt", 2000);
+  fs.AddFile("/r/p/sub/s.txt", 2000);
+  fs.AddFile("/r/p/two.txt", 2000);
+  fs.AddFile("/r/q.txt", 2000);
+  fs.FailListingAfter("/r/p", 2);
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/p/one.txt", "/r/p/sub/s.txt", "/r/q.txt"));
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+TEST(TextFileSearch, FindsNothingWhenTheStartFolderCannotBeListed) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a.txt", 2000);
+  fs.FailListing("/r");
+  EXPECT_THAT(Search(fs, "/r"), IsEmpty());
+  EXPECT_THAT(Search(fs, "/missing"), IsEmpty());
+}
+
+TEST(TextFileSearch, DoesNotEnterAFolderOnAnotherDevice) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/mnt/x.txt", 2000);
+  fs.AddFile("/r/mnt/back/y.txt", 2000);
+  fs.AddFile("/r/z.txt", 2000);
+  fs.Mount("/r/mnt", 2);
+  fs.Mount("/r/mnt/back", 1);
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/z.txt"));
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+TEST(TextFileSearch, WritesOneSlashBetweenFolderAndNameAlsoAtTheTop) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/x.txt", 2000);
+  fs.AddFile("/home/y.txt", 2000);
+  EXPECT_THAT(Search(fs, "/"), ElementsAre("/x.txt", "/home/y.txt"));
+  EXPECT_THAT(Search(fs, "/home"), ElementsAre("/home/y.txt"));
+  EXPECT_THAT(Search(fs, "/home/"), ElementsAre("/home/y.txt"));
+  EXPECT_THAT(fs.openAttempts, ElementsAre("/", "/home/", "/home/", "/home/"));
+}
+
+TEST(TextFileSearch, SkipsAFolderWhosePathIsTooLongToOpenAgain) {
+  FakeDirectoryLister fs;
+  std::string deep = "/r";
+  while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
+  fs.AddFile(deep + "/x.txt", 2000);
+  fs.AddFile("/r/y.txt", 2000);
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/y.txt"));
+  for (const auto& opened : fs.openAttempts) EXPECT_LT(opened.size(), 4096u);
+}
+
+TEST(TextFileSearch, HandlesEventsOnceBeforeEachFoldersListingTheRootIncluded) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a/x.txt", 2000);
+  fs.AddFolder("/r/a/b");
+  fs.AddFolder("/r/locked");
+  fs.AddFolder("/r/c");
+  fs.FailListing("/r/locked");
+  std::vector<std::string> log;
+  fs.onOpen = [&](const std::string& folder) { log.push_back(folder); };
+  RecordingPump pump;
+  pump.onPump = [&] { log.push_back("pump"); };
+  std::vector<std::string> list;
+  SearchTextFiles(fs, "/r", list, pump);
+  EXPECT_THAT(log, ElementsAre("pump", "/r/", "pump", "/r/a/", "pump", "/r/a/b/", "pump",
+                               "/r/locked/", "pump", "/r/c/"));
+}
+
+struct CloseCase {
+  int closeAt;  // the pump after which a close is allowed
+  std::vector<std::string> found;
+  std::vector<std::string> opened;
+};
+
+class CloseDuringSearch : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringSearch, EndsTheWholeSearchAtOnce) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/r/a.txt", 2000);
+  fs.AddFile("/r/s/b.txt", 2000);
+  fs.AddFile("/r/s/t/c.txt", 2000);
+  fs.AddFile("/r/s/d.txt", 2000);
+  fs.AddFile("/r/e.txt", 2000);
+  RecordingPump pump;
+  pump.closeAt = GetParam().closeAt;
+  std::vector<std::string> list;
+  SearchTextFiles(fs, "/r", list, pump);
+  EXPECT_EQ(list, GetParam().found);
+  EXPECT_EQ(fs.openAttempts, GetParam().opened);
+  EXPECT_EQ(pump.pumps, GetParam().closeAt);
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileSearch, CloseDuringSearch,
+    ::testing::Values(CloseCase{1, {}, {}},
+                      CloseCase{2, {"/r/a.txt"}, {"/r/"}},
+                      CloseCase{3, {"/r/a.txt", "/r/s/b.txt"}, {"/r/", "/r/s/"}}));
+
+TEST(TextFileSearch, RootIsTheHighestAncestorOnTheProgramFoldersDevice) {
+  FakeDirectoryLister fs;
+  fs.AddFolder("/opt/game");
+  fs.AddFolder("/home/user/game");
+  fs.AddFolder("/home/user/usb/game");
+  fs.Mount("/home", 2);
+  fs.Mount("/home/user/usb", 3);
+  EXPECT_EQ(SearchRootOf(fs, "/opt/game/"), "/");
+  EXPECT_EQ(SearchRootOf(fs, "/home/user/game/"), "/home/");
+  EXPECT_EQ(SearchRootOf(fs, "/home/user/usb/game/"), "/home/user/usb/");
+  EXPECT_EQ(SearchRootOf(fs, "/home/user/usb/"), "/home/user/usb/");
+  EXPECT_EQ(SearchRootOf(fs, "/"), "/");
+  EXPECT_EQ(SearchRootOf(fs, "/nowhere/"), "/nowhere/");
+}
+
+}  // namespace
+}  // namespace pelorin
