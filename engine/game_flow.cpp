@@ -260,19 +260,24 @@ void GameFlow::EndGame() {
 bool GameFlow::FormCloseQuery() {
   if (state_.QuestionNo <= 1) return true;
   switch (view_.Confirm(std::u16string(text::kSaveGame), true)) {
-    case Answer::Yes:
+    case Answer::Yes: {
+      const GameRecord before = state_.GameRecord;
       state_.GameRecord.RecQuestionNo = state_.QuestionNo;
       state_.GameRecord.RecScore = state_.Score;
       state_.GameRecord.RecHighScore = state_.HighScore;
       // The window stays open when the save fails, so the game is not lost
-      // without the player knowing: they can try again or answer No.
+      // without the player knowing: they can try again or answer No. The
+      // record in memory goes back to what the file still holds, so a later
+      // save cannot write this unsaved resume point.
       try {
         SaveRecord();
       } catch (const std::exception& e) {
+        state_.GameRecord = before;
         view_.ShowError(ErrorText(e));
         return false;
       }
       return true;
+    }
     case Answer::No:
       return true;
     case Answer::Cancel:

@@ -1,0 +1,672 @@
+// The game flow against a fake window: its states of play, the transitions
+// between them, and the messages and records on the way.
+
+#include "engine/game_flow.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/messages.h"
+#include "engine/text_codec.h"
+#include "tests/engine/fake_directory_lister.h"
+#include "tests/engine/fake_game_view.h"
+#include "tests/engine/fake_services.h"
+
+namespace pelorin {
+namespace {
+
+using testing::FakeDirectoryLister;
+using testing::FakeFileReader;
+using testing::FakeGameView;
+using testing::FakeRecordStore;
+
+std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
+
+// Forty different characters: a question from it leaves plenty to ask.
+std::string VariedText() { return "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり\r\n"; }
+
+// A text that opens with character, times over; with the first position
+// drawn, that is the question. Thirty more keep the text in play after it.
+std::string TextOpeningWith(const std::string& character, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += character;
+  for (int i = 0; i < 30; ++i) text += "ぬ";
+  return text + "\r\n";
+}
+
+// Seeded draws, or the first of everything when firstAlways is set; counts
+// its seeding.
+class RecordingRandom : public RandomSource {
+ public:
+  explicit RecordingRandom(std::function<void()> onSeed) : onSeed_(std::move(onSeed)) {}
+  bool firstAlways = false;
+  std::uint32_t Below(std::uint32_t n) override { return firstAlways ? 0 : inner_.Below(n); }
+  void SeedFromClock() override { onSeed_(); }
+
+ private:
+  std::function<void()> onSeed_;
+  SeededRandom inner_{3};
+};
+
+// One game on fakes: the program lives in /game, texts are added under
+// /texts, and the whole tree is one volume.
+struct Game {
+  FakeGameView view;
+  int seeds = 0;
+  RecordingRandom random{[this] { ++seeds; }};
+  FakeDirectoryLister directories;
+  FakeFileReader files;
+  FakeRecordStore records;
+  GameFlow flow{view, GameServices{random, directories, files, records, "/game/pelorin"}};
+
+  Game() {
+    directories.AddFile("/game/pelorin", 500000);
+    view.onAnswerChange = [this] { flow.MemoAnswerChange(); };
+    view.files = &files;
+  }
+
+  void AddText(const std::string& path, const std::string& content) {
+    directories.AddFile(path, 2000);
+    files.files[path] = content;
+  }
+
+  // Opened, then the start-up tick.
+  void Start() {
+    flow.FormCreate();
+    flow.Timer1Timer();
+  }
+
+  // Ready with two varied texts.
+  void StartReady() {
+    AddText("/texts/a.txt", VariedText());
+    AddText("/texts/b.txt", VariedText());
+    Start();
+  }
+
+  void Answer(const std::u16string& typed) {
+    view.Type(typed);
+  }
+  // Answers the posed question exactly and judges it.
+  void JudgeExactly() {
+    view.Type(DecimalCount());
+    flow.BtnStartClick();
+  }
+  std::u16string DecimalCount() const {
+    int n = 0;
+    for (char16_t c : view.viewText)
+      if (std::u16string(1, c) == flow.State().QuestionChar) ++n;
+    return Utf8ToUtf16(std::to_string(n));
+  }
+};
+
+// What the player sees of the commands and the labels that tell the states
+// apart.
+struct Controls {
+  bool start, mondaiBun, pass, answerBox;
+  std::u16string startCaption;
+  bool vesk, hantei, seikai, help;
+
+  friend bool operator==(const Controls& a, const Controls& b) {
+    return a.start == b.start && a.mondaiBun == b.mondaiBun && a.pass == b.pass &&
+           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.vesk == b.vesk &&
+           a.hantei == b.hantei && a.seikai == b.seikai && a.help == b.help;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const Controls& c) {
+    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', mondaiBun "
+              << c.mondaiBun << ", pass " << c.pass << ", answerBox " << c.answerBox << ", vesk "
+              << c.vesk << ", hantei " << c.hantei << ", seikai " << c.seikai << ", help " << c.help;
+  }
+};
+
+Controls ControlsOf(const FakeGameView& v) {
+  return {v.IsEnabled(Control::BtnStart),   v.IsEnabled(Control::BtnMondaiBun),
+          v.IsEnabled(Control::BtnPass),    v.IsEnabled(Control::MemoAnswer),
+          v.startCaption,                   v.IsVisible(Label::LblVesk),
+          v.IsVisible(Label::LblHantei),    v.IsVisible(Label::LblSeikai),
+          v.IsEnabled(Control::Help1)};
+}
+
+// The states of play and the controls each one shows.
+struct StateRow {
+  const char* name;
+  Controls controls;
+};
+
+const std::u16string kStart = u"スタート";
+const std::u16string kJudge = u"判定";
+
+const StateRow kStates[] = {
+    {"Opened", {false, false, false, false, kStart, false, false, true, false}},
+    {"Searching", {false, false, false, false, kStart, false, false, true, false}},
+    {"NoTexts", {false, false, false, false, kStart, false, false, true, false}},
+    {"Ready", {false, true, false, false, kStart, false, false, true, true}},
+    {"QuestionPosed", {false, false, true, true, kStart, true, false, false, true}},
+    {"AnswerTyped", {true, false, false, true, kJudge, true, false, false, true}},
+    {"Judging", {false, false, false, false, kJudge, true, false, false, true}},
+    {"Judged", {true, true, false, false, kStart, true, true, false, true}},
+    {"Passed", {true, true, true, false, kStart, true, false, false, true}},
+    {"GameOver", {false, true, false, false, kStart, true, true, false, true}},
+    {"TextNotLoaded", {false, true, false, false, kStart, false, false, false, true}},
+};
+
+const Controls& Expected(const std::string& state) {
+  for (const StateRow& row : kStates)
+    if (state == row.name) return row.controls;
+  throw std::logic_error("no state " + state);
+}
+
+// Brings a fresh game into a state, and gives what the controls showed there.
+Controls Reach(Game& g, const std::string& state) {
+  std::optional<Controls> seen;
+  if (state == "Opened") {
+    g.flow.FormCreate();
+  } else if (state == "Searching") {
+    g.AddText("/texts/a.txt", VariedText());
+    g.view.onPump = [&] {
+      if (!seen) seen = ControlsOf(g.view);
+    };
+    g.Start();
+  } else if (state == "NoTexts") {
+    g.Start();
+  } else if (state == "Ready") {
+    g.StartReady();
+  } else if (state == "QuestionPosed") {
+    g.StartReady();
+    g.flow.BtnMondaiBunClick();
+  } else if (state == "AnswerTyped") {
+    g.StartReady();
+    g.flow.BtnMondaiBunClick();
+    g.Answer(g.DecimalCount());
+  } else if (state == "Judging") {
+    g.StartReady();
+    g.flow.BtnMondaiBunClick();
+    g.Answer(u"7");
+    g.view.onReadText = [&] {
+      if (!seen) seen = ControlsOf(g.view);
+    };
+    g.flow.BtnStartClick();
+  } else if (state == "Judged") {
+    g.StartReady();
+    g.flow.BtnMondaiBunClick();
+    g.JudgeExactly();
+  } else if (state == "Passed") {
+    g.StartReady();
+    g.flow.BtnMondaiBunClick();
+    g.flow.BtnPassClick();
+  } else if (state == "GameOver") {
+    g.StartReady();
+    g.flow.State().QuestionNo = 10;
+    g.flow.BtnMondaiBunClick();
+    g.JudgeExactly();
+  } else if (state == "TextNotLoaded") {
+    g.StartReady();
+    g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+    g.flow.BtnMondaiBunClick();
+    g.view.failingPaths.clear();
+  }
+  return seen ? *seen : ControlsOf(g.view);
+}
+
+class EveryState : public ::testing::TestWithParam<StateRow> {};
+
+TEST_P(EveryState, ShowsItsCommandsAndLabels) {
+  Game g;
+  EXPECT_EQ(Reach(g, GetParam().name), GetParam().controls);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatesOfPlay, EveryState, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Transition {
+  const char* from;
+  const char* event;
+  const char* to;
+};
+
+void Fire(Game& g, const std::string& event) {
+  if (event == "draw") g.flow.BtnMondaiBunClick();
+  if (event == "start") g.flow.BtnStartClick();
+  if (event == "pass") g.flow.BtnPassClick();
+  if (event == "type 7") g.Answer(u"7");
+  if (event == "judge") g.JudgeExactly();
+  if (event == "enter") {
+    g.Answer(g.DecimalCount());
+    g.flow.MemoAnswerKeyDown(kEnterKey);
+  }
+  if (event == "draw, view fails") {
+    g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+    g.flow.BtnMondaiBunClick();
+  }
+}
+
+class EveryTransition : public ::testing::TestWithParam<Transition> {};
+
+TEST_P(EveryTransition, LeadsToItsState) {
+  const Transition& t = GetParam();
+  Game g;
+  Reach(g, t.from);
+  Fire(g, t.event);
+  EXPECT_EQ(ControlsOf(g.view), Expected(t.to)) << t.from << " --" << t.event << "--> " << t.to;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatesOfPlay, EveryTransition,
+    ::testing::Values(Transition{"Ready", "draw", "QuestionPosed"},
+                      Transition{"Judged", "draw", "QuestionPosed"},
+                      Transition{"Passed", "draw", "QuestionPosed"},
+                      Transition{"GameOver", "draw", "QuestionPosed"},
+                      Transition{"TextNotLoaded", "draw", "QuestionPosed"},
+                      Transition{"Judged", "start", "QuestionPosed"},
+                      Transition{"Passed", "start", "QuestionPosed"},
+                      Transition{"Ready", "draw, view fails", "TextNotLoaded"},
+                      Transition{"Judged", "draw, view fails", "TextNotLoaded"},
+                      Transition{"QuestionPosed", "type 7", "AnswerTyped"},
+                      Transition{"QuestionPosed", "pass", "Passed"},
+                      Transition{"AnswerTyped", "start", "Judged"},
+                      Transition{"QuestionPosed", "judge", "Judged"},
+                      Transition{"QuestionPosed", "enter", "Judged"}),
+    [](const auto& info) {
+      std::string name = std::string(info.param.from) + "_" + info.param.event + "_" + info.param.to;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
+  Game g;
+  g.records.record = GameRecord{1, 240, 810};
+  g.flow.FormCreate();
+  EXPECT_EQ(g.flow.State().AppDir, "/game/");
+  EXPECT_EQ(g.records.paths, std::vector<std::string>{"/game/data/record.dat"});
+  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"810 ");
+  EXPECT_EQ(g.view.viewText, u"\n     Pelorin\n" + std::u16string(21, u' ') +
+                                 std::u16string(text::kCredit) + u"\n");
+  EXPECT_TRUE(g.view.windowInputMethodOff);
+  EXPECT_EQ(g.seeds, 1);
+}
+
+TEST(StartUp, AFailedRecordReadSkipsTheRestOfCreation) {
+  Game g;
+  g.records.failReads = true;
+  EXPECT_THROW(g.flow.FormCreate(), RecordError);
+  EXPECT_EQ(g.flow.State().HighScore, 0);
+  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"");
+  EXPECT_FALSE(g.view.windowInputMethodOff);
+  EXPECT_EQ(g.seeds, 0);
+}
+
+TEST(StartUp, TheTickWithoutTextsShowsTheLongMessageAndEnablesNothing) {
+  Game g;
+  g.Start();
+  EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kNoTextsAtStartup)});
+  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"");
+  EXPECT_FALSE(g.view.timerRunning);
+  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+}
+
+TEST(StartUp, TheTickShowsTheLoadingTextWhileSearchingAndThenAsksForAText) {
+  Game g;
+  g.AddText("/texts/a.txt", VariedText());
+  std::u16string duringSearch;
+  g.view.onPump = [&] { duringSearch = g.view.Caption(Label::LblSeikai); };
+  g.Start();
+  EXPECT_EQ(duringSearch, text::kLoading);
+  EXPECT_EQ(g.view.Caption(Label::LblSeikai), text::kPressQuestionText);
+  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_EQ(g.flow.State().AllTextFiles, std::vector<std::string>{"/texts/a.txt"});
+  EXPECT_TRUE(g.view.boxes.empty());
+}
+
+TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
+  Game g;
+  g.AddText("/texts/a.txt", VariedText());
+  g.AddText("/more/b.txt", VariedText());
+  g.view.onPump = [&] {
+    if (g.view.pumps == 2) {
+      g.view.closeAllowed = true;
+      g.flow.FormClose();
+    }
+  };
+  g.Start();
+  EXPECT_EQ(g.view.pumps, 2);
+  EXPECT_TRUE(g.view.boxes.empty());
+  EXPECT_FALSE(g.view.IsEnabled(Control::BtnMondaiBun));
+  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+  EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
+}
+
+TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
+  Game g;
+  Reach(g, "QuestionPosed");
+  g.Answer(u"7");
+  EXPECT_EQ(g.view.startCaption, kJudge);
+  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+}
+
+TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
+  for (const std::u16string typed : {u"0", u"-3"}) {
+    Game g;
+    Reach(g, "QuestionPosed");
+    g.Answer(typed);
+    EXPECT_EQ(g.view.startCaption, kStart);
+    EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+    EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+    EXPECT_TRUE(g.view.boxes.empty());
+  }
+}
+
+TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
+  Game g;
+  Reach(g, "QuestionPosed");
+  g.view.answerFocused = false;
+  g.Answer(u"a");
+  EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
+  EXPECT_EQ(g.view.answer, u"");
+  EXPECT_TRUE(g.view.answerFocused);
+  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+}
+
+TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
+  Game g;
+  Reach(g, "QuestionPosed");
+  g.Answer(u"7");
+  g.Answer(u"");
+  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_EQ(g.view.startCaption, kJudge);
+  g.flow.MemoAnswerKeyDown(kEnterKey);
+  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
+  EXPECT_FALSE(g.view.IsVisible(Label::LblHantei));
+}
+
+TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
+  Game g;
+  Reach(g, "QuestionPosed");
+  g.view.answer = u"7";
+  g.flow.MemoAnswerKeyDown(kEnterKey);
+  EXPECT_EQ(ControlsOf(g.view), Expected("QuestionPosed"));
+}
+
+TEST(Answering, OtherKeysDoNotJudge) {
+  Game g;
+  Reach(g, "AnswerTyped");
+  g.flow.MemoAnswerKeyDown('7');
+  EXPECT_EQ(ControlsOf(g.view), Expected("AnswerTyped"));
+}
+
+TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
+  Game g;
+  Reach(g, "AnswerTyped");
+  g.view.answer.clear();
+  const std::u16string before = g.view.viewText;
+  g.flow.BtnStartClick();
+  EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
+  EXPECT_EQ(g.view.viewText, before);
+  EXPECT_EQ(ControlsOf(g.view), Expected("AnswerTyped"));
+  EXPECT_TRUE(g.view.answerFocused);
+  EXPECT_EQ(g.flow.State().QuestionNo, 1);
+}
+
+TEST(Judging, TheNoticeIsShownWhileCountingAndErasedAfterTheVerdict) {
+  Game g;
+  Reach(g, "AnswerTyped");
+  bool shownWhileCounting = false;
+  g.view.onReadText = [&] { shownWhileCounting = g.view.noticeShown; };
+  g.flow.BtnStartClick();
+  EXPECT_TRUE(shownWhileCounting);
+  EXPECT_FALSE(g.view.noticeShown);
+}
+
+TEST(Judging, AnExactAnswerScoresAndLeavesTheCorrectAnswerHidden) {
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.BtnMondaiBunClick();
+  ASSERT_EQ(g.flow.State().QuestionChar, u"ね");
+  g.Answer(u"12");
+  g.flow.BtnStartClick();
+  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"○");
+  EXPECT_FALSE(g.view.IsVisible(Label::LblSeikai));
+  EXPECT_EQ(g.flow.State().Score, 112);
+  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"112 ");
+  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.flow.State().QuestionNo, 2);
+}
+
+TEST(Judging, AWrongAnswerShowsTheCorrectOne) {
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.BtnMondaiBunClick();
+  g.Answer(u"3");
+  g.flow.BtnStartClick();
+  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"×");
+  EXPECT_TRUE(g.view.IsVisible(Label::LblSeikai));
+  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"正解: 12個");
+  EXPECT_EQ(g.flow.State().Score, 0);
+}
+
+TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
+  Game g;
+  g.StartReady();
+  g.flow.State().QuestionNo = 3;
+  g.flow.BtnMondaiBunClick();
+  g.JudgeExactly();
+  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第3問");
+  g.flow.BtnStartClick();
+  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第4問");
+}
+
+TEST(Passing, LeavesTheNumberAndScoreAndCanBeRepeated) {
+  Game g;
+  Reach(g, "QuestionPosed");
+  g.flow.State().Score = 40;
+  g.flow.BtnPassClick();
+  EXPECT_EQ(g.flow.State().QuestionNo, 1);
+  EXPECT_EQ(g.flow.State().Score, 40);
+  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
+  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"");
+  EXPECT_EQ(g.view.Caption(Label::LblYomi), u"");
+  g.flow.BtnPassClick();
+  EXPECT_EQ(ControlsOf(g.view), Expected("Passed"));
+}
+
+TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
+  Game g;
+  g.StartReady();
+  g.flow.State().HighScore = 650;
+  g.view.captions[Label::LblTotalScore] = u"999 ";
+  g.flow.BtnMondaiBunClick();
+  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
+  g.flow.BtnPassClick();
+  g.view.captions[Label::LblTotalScore] = u"999 ";
+  g.flow.BtnMondaiBunClick();
+  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+}
+
+TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
+  Game g;
+  Reach(g, "TextNotLoaded");
+  EXPECT_THAT(g.view.boxes, ::testing::ElementsAre(Info(text::kCannotLoadView)));
+  EXPECT_EQ(g.flow.State().QuestionChar, u"");
+  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+}
+
+// The end of a game: the rank, the restart hint, the reset and the record.
+struct RankCase {
+  std::int32_t score;
+  const char16_t* rank;
+};
+
+class Ranks : public ::testing::TestWithParam<RankCase> {};
+
+TEST_P(Ranks, TheFinalScoreGetsItsRank) {
+  Game g;
+  g.flow.State().HighScore = 100000;
+  g.flow.State().Score = GetParam().score;
+  g.flow.EndGame();
+  EXPECT_EQ(g.view.boxes, (std::vector<std::u16string>{Info(GetParam().rank), Info(text::kRestartHint)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheEdges, Ranks,
+                         ::testing::Values(RankCase{1000, u"名人！"}, RankCase{999, u"上級者！"},
+                                           RankCase{700, u"上級者！"}, RankCase{699, u"並！"},
+                                           RankCase{300, u"並！"}, RankCase{299, u"要努力！"},
+                                           RankCase{0, u"要努力！"}, RankCase{-5, u"要努力！"}));
+
+TEST(EndOfGame, ANewHighScoreBlinksFromTheFirstBoxUntilTheNextTextIsDrawn) {
+  Game g;
+  g.StartReady();
+  g.flow.State().HighScore = 500;
+  g.flow.State().Score = 650;
+  std::vector<bool> blinkingAtBoxes;
+  g.view.onInform = [&](const std::u16string&) {
+    blinkingAtBoxes.push_back(g.flow.State().ScoreBlink && g.view.timerRunning);
+  };
+  g.flow.EndGame();
+  EXPECT_EQ(g.view.boxes.front(), Info(text::kNewHighScore));
+  EXPECT_EQ(blinkingAtBoxes, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(g.flow.State().HighScore, 650);
+  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"500 ");
+
+  // Each tick toggles the score label.
+  g.flow.Timer1Timer();
+  EXPECT_FALSE(g.view.IsVisible(Label::LblTotalScore));
+  g.flow.Timer1Timer();
+  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
+  g.flow.Timer1Timer();
+
+  g.flow.BtnMondaiBunClick();
+  EXPECT_FALSE(g.flow.State().ScoreBlink);
+  EXPECT_FALSE(g.view.timerRunning);
+  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
+  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
+  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+}
+
+TEST(EndOfGame, AScoreEqualToTheHighScoreIsNoNewHighScore) {
+  Game g;
+  g.flow.State().HighScore = 500;
+  g.flow.State().Score = 500;
+  g.flow.EndGame();
+  EXPECT_FALSE(g.flow.State().ScoreBlink);
+  EXPECT_EQ(g.records.writes.size(), 1u);
+  EXPECT_EQ(g.view.boxes.front(), Info(u"並！"));
+}
+
+TEST(EndOfGame, TheGameIsResetOnlyAfterTheBoxes) {
+  Game g;
+  g.StartReady();
+  g.flow.State().TextFileList = {"/texts/a.txt"};
+  g.flow.State().QuestionNo = 10;
+  g.flow.State().Score = 100;
+  g.flow.State().HighScore = 900;
+  std::vector<std::pair<int, int>> atBoxes;
+  g.view.onInform = [&](const std::u16string&) {
+    atBoxes.emplace_back(g.flow.State().QuestionNo, g.flow.State().Score);
+  };
+  g.flow.EndGame();
+  EXPECT_EQ(atBoxes, (std::vector<std::pair<int, int>>{{10, 100}, {10, 100}}));
+  EXPECT_EQ(g.flow.State().QuestionNo, 1);
+  EXPECT_EQ(g.flow.State().Score, 0);
+  EXPECT_EQ(g.flow.State().TextFileList, g.flow.State().AllTextFiles);
+  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_EQ(g.records.writes.back(), (GameRecord{1, 0, 900}));
+}
+
+TEST(EndOfGame, AFailedSaveIsShownAndTheGameStillEnds) {
+  Game g;
+  g.flow.State().QuestionNo = 10;
+  g.flow.State().Score = 800;
+  g.flow.State().HighScore = 500;
+  g.records.failWrites = true;
+  g.flow.EndGame();
+  ASSERT_EQ(g.view.boxes.size(), 5u);
+  EXPECT_EQ(g.view.boxes[0], Info(text::kNewHighScore));
+  EXPECT_EQ(g.view.boxes[1].rfind(u"error: ", 0), 0u);
+  EXPECT_EQ(g.view.boxes[2], Info(u"上級者！"));
+  EXPECT_EQ(g.view.boxes[3], Info(text::kRestartHint));
+  EXPECT_EQ(g.view.boxes[4].rfind(u"error: ", 0), 0u);
+  EXPECT_EQ(g.flow.State().QuestionNo, 1);
+}
+
+TEST(Closing, AtQuestionOneTheWindowClosesWithoutABoxOrASave) {
+  Game g;
+  g.StartReady();
+  EXPECT_TRUE(g.flow.FormCloseQuery());
+  EXPECT_TRUE(g.view.boxes.empty());
+  EXPECT_TRUE(g.records.writes.empty());
+}
+
+struct CloseCase {
+  Answer answer;
+  bool closes;
+  bool saves;
+};
+
+class CloseQuery : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseQuery, AfterAJudgedQuestionAsksWhetherToSave) {
+  Game g;
+  g.StartReady();
+  g.flow.State().QuestionNo = 5;
+  g.flow.State().Score = 380;
+  g.flow.State().HighScore = 700;
+  g.view.confirmAnswers = {GetParam().answer};
+  EXPECT_EQ(g.flow.FormCloseQuery(), GetParam().closes);
+  EXPECT_EQ(g.view.boxes,
+            std::vector<std::u16string>{u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]"});
+  if (GetParam().saves) {
+    EXPECT_EQ(g.records.writes, std::vector<GameRecord>{(GameRecord{5, 380, 700})});
+  } else {
+    EXPECT_TRUE(g.records.writes.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeAnswers, CloseQuery,
+                         ::testing::Values(CloseCase{Answer::Yes, true, true},
+                                           CloseCase{Answer::No, true, false},
+                                           CloseCase{Answer::Cancel, false, false}));
+
+TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
+  Game g;
+  g.flow.State().QuestionNo = 3;
+  g.records.failWrites = true;
+  g.view.confirmAnswers = {Answer::Yes};
+  EXPECT_FALSE(g.flow.FormCloseQuery());
+  EXPECT_NE(g.view.boxes.back().find(u"No space left on device"), std::u16string::npos);
+  // What stays in memory is what the file holds: no unsaved resume point.
+  EXPECT_EQ(g.flow.State().GameRecord, GameRecord{});
+}
+
+TEST(Closing, TheCloseReleasesBothLists) {
+  Game g;
+  g.StartReady();
+  g.flow.FormClose();
+  EXPECT_TRUE(g.flow.State().TextFileList.empty());
+  EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
+}
+
+TEST(Scoring, AScoreNearTheLimitWrapsInsteadOfOverflowing) {
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.State().Score = INT32_MAX - 50;
+  g.flow.BtnMondaiBunClick();
+  g.Answer(u"12");
+  g.flow.BtnStartClick();
+  EXPECT_EQ(g.flow.State().Score, INT32_MIN + 61);
+}
+
+}  // namespace
+}  // namespace pelorin
