@@ -1,11 +1,168 @@
 #include "ui/about_window.h"
 
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+
+#include "ui/fonts.h"
+
+// The pictures are compiled into the UI library. A static library's object
+// that nothing refers to is left out of the program, resources and all, so
+// refer to them from here: the About window is in every build of the game.
+static void InitAssets() { Q_INIT_RESOURCE(assets); }
+
 namespace pelorin::ui {
+
+namespace {
+
+struct Rgb8 {
+  int r, g, b;
+};
+
+constexpr Rgb8 kOlive{128, 128, 0};
+constexpr Rgb8 kLime{0, 255, 0};
+constexpr Rgb8 kWhite{255, 255, 255};
+
+QColor ToColor(Rgb8 c) { return QColor(c.r, c.g, c.b); }
+
+// Where each control stands, in client pixels.
+struct Placement {
+  int left, top, width, height;
+};
+constexpr Placement kImage1{0, 0, 401, 129};
+constexpr Placement kImageRogo{192, 50, 201, 40};
+constexpr Placement kLabel1{8, 16, 299, 24};
+constexpr Placement kLabel2{144, 100, 237, 16};
+constexpr int kClientWidth = 399;
+constexpr int kClientHeight = 127;
+
+QRect RectOf(Placement p) { return QRect(p.left, p.top, p.width, p.height); }
+
+void SetTextColor(QLabel* label, Rgb8 colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ToColor(colour));
+  label->setPalette(palette);
+}
+
+// A label that paints no background, sized to its caption from its top-left
+// corner.
+QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Placement at) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAutoFillBackground(false);
+  label->setFont(font);
+  SetTextColor(label, kLime);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(RectOf(at));
+  label->setText(caption);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
 
 TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* parent)
     : QDialog(parent), opener_(opener), webAddress_(webAddress) {
+  InitAssets();
+  setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Pelorinのバージョン情報"));
-  setFixedSize(399, 127);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(GameFont(12, false));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToColor(kOlive));
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
+  Image1->setScaledContents(true);  // stretched, proportions not kept
+  // The picture reaches past the client area on the right and at the
+  // bottom; the window cuts it off there.
+  Image1->setGeometry(RectOf(kImage1));
+  Image1->setMouseTracking(true);
+  Image1->installEventFilter(this);
+
+  ImageRogo = new QLabel(this);
+  ImageRogo->setObjectName(QStringLiteral("ImageRogo"));
+  const QPixmap logo(QStringLiteral(":/about-logo.jpg"));
+  ImageRogo->setPixmap(logo.isNull() ? logo
+                                     : logo.scaled(kImageRogo.width, kImageRogo.height,
+                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  ImageRogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ImageRogo->setAutoFillBackground(false);
+  ImageRogo->setGeometry(RectOf(kImageRogo));
+  // Qt hands a move that a widget leaves alone on to its parent; the logo
+  // and the title must swallow theirs so only the landscape resets the
+  // address's colour.
+  ImageRogo->setAttribute(Qt::WA_NoMousePropagation);
+
+  Label1 = MakeLabel(this, QStringLiteral("Pelorin　Ver 1.00 "), GameFont(24, true, true), kLabel1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAttribute(Qt::WA_NoMousePropagation);
+
+  Label2 = MakeLabel(this, webAddress_, GameFont(16, false, false, true), kLabel2);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setCursor(Qt::ArrowCursor);
+  Label2->setMouseTracking(true);
+  Label2->setAttribute(Qt::WA_NoMousePropagation);
+  Label2->installEventFilter(this);
+}
+
+void TForm2::Label2MouseMove() { SetTextColor(Label2, kWhite); }
+
+void TForm2::Label2Click() { opener_.OpenAddress(webAddress_); }
+
+void TForm2::Image1MouseMove() { SetTextColor(Label2, kLime); }
+
+void TForm2::setVisible(bool visible) {
+  if (visible && !placed_) {
+    // QDialog would centre on the main window; the window belongs in the
+    // middle of the screen. Moving it here also keeps QDialog from placing
+    // it again at later showings.
+    // The frame is not known before the first showing; the main window's
+    // frame, drawn by the same window manager, tells its size.
+    placed_ = true;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* where = owner ? owner->screen() : screen();
+    QSize framed = size();
+    if (owner && owner->isVisible())
+      framed += owner->frameGeometry().size() - owner->geometry().size();
+    if (where)
+      move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, framed, where->availableGeometry())
+               .topLeft());
+  }
+  QDialog::setVisible(visible);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && event->type() == QEvent::MouseMove) {
+    Image1MouseMove();
+  } else if (watched == Label2) {
+    if (event->type() == QEvent::MouseMove) {
+      Label2MouseMove();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      // A click: the button pressed and let go over the address.
+      if (mouse->button() == Qt::LeftButton && Label2->rect().contains(mouse->position().toPoint()))
+        Label2Click();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace pelorin::ui

@@ -1,10 +1,22 @@
 #pragma once
-// The About window Form2.
+// The About window Form2: the title and version over a landscape, the logo,
+// and the author's web page address. The address turns white when the
+// pointer moves over it and lime again when the pointer moves over the
+// landscape; nothing else changes its colour, and a click on it opens it.
+//
+// The window is made once, hidden, and every showing shows that same window,
+// so the address keeps its colour from one showing to the next. It is centred
+// on the screen when first shown and stays where the player leaves it after
+// that. Only the title-bar button (or the system's close key) closes it:
+// Escape does not.
 
 #include <QDialog>
+#include <QString>
 
 #include "ui/document_opener.h"
 
+class QEvent;
+class QKeyEvent;
 class QLabel;
 
 namespace pelorin::ui {
@@ -12,11 +24,31 @@ namespace pelorin::ui {
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
+  // webAddress is both what Label2 shows and what a click on it opens.
   TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* parent = nullptr);
+
+  // Controls. Made in the order Image1, ImageRogo, Label1, Label2, so each
+  // later one is drawn over the earlier ones.
+  QLabel* ImageRogo;  // the logo, scaled into 201 x 40 from its top-left
+  QLabel* Label1;     // the title and version
+  QLabel* Label2;     // the web page address
+  QLabel* Image1;     // the background, stretched over the whole window
+
+  // Handlers.
+  void Label2MouseMove();
+  void Label2Click();
+  void Image1MouseMove();
+
+  void setVisible(bool visible) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   DocumentOpener& opener_;
   QString webAddress_;
+  bool placed_ = false;
 };
 
 }  // namespace pelorin::ui

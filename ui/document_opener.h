@@ -1,6 +1,8 @@
 #pragma once
 // Hands a document or a web address to the desktop's default handler. The
-// outcome is never examined.
+// outcome is never examined and nothing is reported: a missing document or a
+// desktop without a handler simply opens nothing. Neither call waits for the
+// handler.
 
 #include <QString>
 
@@ -9,10 +11,14 @@ namespace pelorin::ui {
 class DocumentOpener {
  public:
   virtual ~DocumentOpener() = default;
+  // path: a local file, absolute.
   virtual void OpenFile(const QString& path) = 0;
+  // address: a URL as the player sees it, e.g. "https://example.org/".
   virtual void OpenAddress(const QString& address) = 0;
 };
 
+// Goes through QDesktopServices, so a handler registered there for a scheme
+// ("file", "https") receives the request instead of the desktop.
 class DesktopOpener final : public DocumentOpener {
  public:
   void OpenFile(const QString& path) override;

@@ -1,0 +1,335 @@
+// The About window, the two commands that open documents, and the desktop
+// opener behind them.
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "engine/random_source.h"
+#include "engine/directory_lister.h"
+#include "tests/engine/fake_services.h"
+#include "ui/about_window.h"
+#include "ui/document_opener.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+
+using pelorin::ui::DocumentOpener;
+using pelorin::ui::TForm2;
+
+namespace {
+
+const QString kAddress = QStringLiteral("https://pelorin.example.org/");
+const QColor kOlive(128, 128, 0);
+const QColor kLime(0, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+class RecordingOpener : public DocumentOpener {
+ public:
+  QStringList files;
+  QStringList addresses;
+  void OpenFile(const QString& path) override { files << path; }
+  void OpenAddress(const QString& address) override { addresses << address; }
+};
+
+QColor AddressColour(const TForm2& form) { return form.Label2->palette().color(QPalette::WindowText); }
+
+// Sends a pointer movement to the window at a client point, through the
+// window system as a real one comes, so Qt picks the widget under it.
+void MoveTo(TForm2& form, QPoint at) { QTest::mouseMove(form.windowHandle(), at); }
+
+QPoint CentreOf(const QWidget* w) { return w->geometry().center(); }
+
+int ChannelDistance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Share of the pixels of rect where the two pictures agree.
+double SharedShare(const QImage& a, const QImage& b, const QRect& rect) {
+  int same = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (ChannelDistance(a.pixel(x, y), b.pixel(x, y)) <= 2) ++same;
+  return double(same) / (rect.width() * rect.height());
+}
+
+// Stands in for the desktop: QDesktopServices hands it what would go to the
+// default handler.
+class DesktopStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+class AboutWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { pelorin::ui::InstallFontSubstitutions(); }
+
+  void windowHasItsCaptionFixedClientAreaAndOnlyACloseButton() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Pelorinのバージョン情報"));
+    QCOMPARE(form.size(), QSize(399, 127));
+    QCOMPARE(form.minimumSize(), QSize(399, 127));
+    QCOMPARE(form.maximumSize(), QSize(399, 127));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(form.palette().color(QPalette::Window), kOlive);
+    QCOMPARE(form.font().pixelSize(), 12);
+    QVERIFY(!form.font().bold() && !form.font().italic());
+    QVERIFY(form.isHidden());
+    QCOMPARE(form.focusWidget(), nullptr);
+    for (const QWidget* child : form.findChildren<QWidget*>()) QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+  }
+
+  void controlsStandAtTheirPlacesLaterOnesOnTop() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    QCOMPARE(form.Image1->geometry(), QRect(0, 0, 401, 129));
+    QCOMPARE(form.ImageRogo->geometry(), QRect(192, 50, 201, 40));
+    QCOMPARE(form.Label1->pos(), QPoint(8, 16));
+    QCOMPARE(form.Label2->pos(), QPoint(144, 100));
+    // Auto-size: each label is exactly as big as its caption needs.
+    QCOMPARE(form.Label1->size(), form.Label1->sizeHint());
+    QCOMPARE(form.Label2->size(), form.Label2->sizeHint());
+    QVERIFY(form.Label1->width() >= form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()));
+    QCOMPARE(form.childAt(CentreOf(form.Label1)), form.Label1);
+    QCOMPARE(form.childAt(CentreOf(form.Label2)), form.Label2);
+    QCOMPARE(form.childAt(CentreOf(form.ImageRogo)), form.ImageRogo);
+    QCOMPARE(form.childAt(QPoint(4, 120)), form.Image1);
+    QCOMPARE(form.childAt(QPoint(398, 126)), form.Image1);
+  }
+
+  void labelsShowTheirCaptionsInTheirFonts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::newRow("title") << "Label1" << QStringLiteral("Pelorin\u3000Ver 1.00 ") << 24 << true << true
+                           << false;
+    QTest::newRow("address") << "Label2" << kAddress << 16 << false << false << true;
+  }
+
+  void labelsShowTheirCaptionsInTheirFonts() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    auto* label = form.findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->font().family(), pelorin::ui::kGameFace);
+    QCOMPARE(label->font().pixelSize(), pixels);
+    QCOMPARE(label->font().bold(), bold);
+    QCOMPARE(label->font().italic(), italic);
+    QCOMPARE(label->font().underline(), underline);
+    QCOMPARE(label->palette().color(QPalette::WindowText), kLime);
+  }
+
+  void addressLabelGrowsToTheRightOfItsFixedLeftEdge() {
+    RecordingOpener opener;
+    TForm2 shortOne(opener, QStringLiteral("https://a.example/"), nullptr);
+    TForm2 longOne(opener, QStringLiteral("https://pelorin.example.org/games/count/"), nullptr);
+    QCOMPARE(shortOne.Label2->x(), 144);
+    QCOMPARE(longOne.Label2->x(), 144);
+    QVERIFY(longOne.Label2->width() > shortOne.Label2->width());
+    QCOMPARE(longOne.Label2->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void backgroundIsStretchedAndLogoFitsFromItsTopLeft() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    QCOMPARE(form.Image1->pixmap().size(), QSize(640, 480));
+    QCOMPARE(form.ImageRogo->pixmap().size(), QSize(201, 30));
+
+    const QImage window = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage stretched = form.Image1->pixmap()
+                                 .toImage()
+                                 .scaled(401, 129, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+    // The stretched picture reaches the window's last pixel, where only its
+    // outer two pixels are cut off.
+    QVERIFY(SharedShare(window, stretched, QRect(0, 119, 120, 8)) > 0.95);
+    // The logo covers its top 30 rows; the 10 below show the background.
+    QVERIFY(SharedShare(window, stretched, QRect(192, 80, 201, 10)) > 0.95);
+    QVERIFY(SharedShare(window, stretched, QRect(192, 50, 201, 30)) < 0.2);
+  }
+
+  void labelsLetTheBackgroundShowThrough_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("title") << "Label1";
+    QTest::newRow("address") << "Label2";
+  }
+
+  void labelsLetTheBackgroundShowThrough() {
+    QFETCH(QString, name);
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    auto* label = form.findChild<QLabel*>(name);
+    const QImage withLabel = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    label->hide();
+    const QImage without = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Most of a caption's box is not ink; an opaque label would cover it all.
+    const double share = SharedShare(withLabel, without, label->geometry().intersected(form.rect()));
+    QVERIFY2(share > 0.5, qPrintable(QString::number(share)));
+    QVERIFY(share < 1.0);
+  }
+
+  void addressTurnsWhiteOverItselfAndLimeOnlyOverTheBackground() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint title = CentreOf(form.Label1);
+    const QPoint address = CentreOf(form.Label2);
+    const QPoint logo = CentreOf(form.ImageRogo);
+    const QPoint logoBand(form.ImageRogo->x() + 20, form.ImageRogo->geometry().bottom() - 2);
+    const QPoint background(30, 110);
+
+    MoveTo(form, title);
+    QCOMPARE(AddressColour(form), kLime);
+    MoveTo(form, address);
+    QCOMPARE(AddressColour(form), kWhite);
+    // The title and the logo swallow moves: the background never hears them.
+    MoveTo(form, title);
+    MoveTo(form, logo);
+    MoveTo(form, logoBand);
+    QCOMPARE(AddressColour(form), kWhite);
+    // A click opens the address and leaves the colour alone.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, address);
+    QCOMPARE(AddressColour(form), kWhite);
+    MoveTo(form, background);
+    QCOMPARE(AddressColour(form), kLime);
+    QCOMPARE(opener.addresses, QStringList{kAddress});
+    QVERIFY(opener.files.isEmpty());
+  }
+
+  void addressStaysWhiteAfterLeavingTheWindowAndShowingItAgain() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MoveTo(form, CentreOf(form.Label2));
+    QCOMPARE(AddressColour(form), kWhite);
+    // Straight out of the window over its right edge.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside target window"));
+    MoveTo(form, QPoint(form.width() + 40, form.Label2->y() + 4));
+    QCOMPARE(AddressColour(form), kWhite);
+    form.close();
+    QVERIFY(form.isHidden());
+    QCOMPARE(AddressColour(form), kWhite);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(AddressColour(form), kWhite);
+    MoveTo(form, QPoint(10, 60));
+    QCOMPARE(AddressColour(form), kLime);
+    QVERIFY(opener.addresses.isEmpty());
+  }
+
+  void escapeLeavesTheWindowOpenAndCloseShuts() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.close());
+    QVERIFY(form.isHidden());
+  }
+
+  void firstShowingIsCentredAndLaterOnesStayWhereLeft() {
+    RecordingOpener opener;
+    QWidget main;
+    main.setGeometry(10, 10, 200, 150);
+    main.show();
+    TForm2 form(opener, kAddress, &main);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The whole window, frame and all, stands in the middle of the screen.
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    form.move(30, 40);
+    const QPoint left = form.pos();
+    form.close();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.pos(), left);
+  }
+
+  void menuCommandsOpenTheHelpBesideTheProgramAndShowTheAboutWindowModally() {
+    pelorin::SeededRandom random(1);
+    pelorin::PosixDirectoryLister directories;
+    pelorin::testing::FakeFileReader files;
+    pelorin::testing::FakeRecordStore records;
+    RecordingOpener opener;
+    pelorin::ui::TForm1 form1(
+        pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"}, opener);
+    form1.Timer1->stop();  // no start-up search in this test
+    TForm2 form2(opener, kAddress, &form1);
+    form1.SetAboutWindow(&form2);
+
+    form1.Help2->trigger();
+    QCOMPARE(opener.files, QStringList{QStringLiteral("/opt/ペロリン/bin/作品について.txt")});
+
+    bool shownModally = false;
+    QTimer::singleShot(0, &form2, [&] {
+      shownModally = form2.isVisible() && QApplication::activeModalWidget() == &form2;
+      form2.close();
+    });
+    form1.About1->trigger();  // returns once the About window is closed
+    QVERIFY(shownModally);
+    QVERIFY(form2.isHidden());
+    QCOMPARE(opener.addresses, QStringList{});
+  }
+
+  void desktopOpenerHandsOverExactlyThePathAndTheAddress() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString help = dir.filePath(QStringLiteral("作品について.txt"));
+    QFile file(help);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    DesktopStandIn desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
+
+    pelorin::ui::DesktopOpener opener;
+    opener.OpenFile(help);
+    opener.OpenFile(dir.filePath(QStringLiteral("ない.txt")));  // missing: nothing is opened
+    opener.OpenAddress(kAddress);
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(desktop.opened, (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(kAddress)}));
+    QCOMPARE(desktop.opened.at(1).toString(), kAddress);
+  }
+};
+
+QTEST_MAIN(AboutWindowTest)
+#include "about_window_test.moc"
