@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 
 #include "engine/random_source.h"
 #include "engine/directory_lister.h"
