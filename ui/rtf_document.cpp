@@ -1,0 +1,58 @@
+#include "ui/rtf_document.h"
+
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "ui/fonts.h"
+
+namespace pelorin::ui {
+
+QTextCharFormat RtfCharFormat(const RtfFormat& format, const QTextCharFormat& base) {
+  QTextCharFormat f = base;
+  if (!format.face.empty()) {
+    QStringList faces = base.fontFamilies().toStringList();
+    faces.prepend(QString::fromStdU16String(format.face));
+    f.setFontFamilies(faces);
+  }
+  // Pixels, like the view's own sizes: a point size would follow the
+  // screen's resolution.
+  f.setProperty(QTextFormat::FontPixelSize, PointsToPixels(format.halfPoints / 2.0));
+  if (format.color) f.setForeground(QColor(format.color->r, format.color->g, format.color->b));
+  f.setFontWeight(format.style.bold ? QFont::Bold : QFont::Normal);
+  f.setFontItalic(format.style.italic);
+  f.setFontUnderline(format.style.underline);
+  f.setFontStrikeOut(format.style.strikeOut);
+  return f;
+}
+
+void InsertRtf(QTextCursor& cursor, const RtfDocument& document, const QTextCharFormat& base) {
+  bool first = true;
+  for (const RtfParagraph& paragraph : document.paragraphs) {
+    // An empty line keeps the height of the format it was written in.
+    const QTextCharFormat blockFormat =
+        RtfCharFormat(paragraph.runs.empty() ? paragraph.breakFormat : paragraph.runs.front().format, base);
+    if (first)
+      cursor.setBlockCharFormat(blockFormat);
+    else
+      cursor.insertBlock(QTextBlockFormat(), blockFormat);
+    first = false;
+    // The reader's runs hold no character that Qt would turn into a block
+    // or frame boundary, so each insert adds exactly its own units.
+    for (const RtfRun& run : paragraph.runs)
+      cursor.insertText(QString::fromStdU16String(run.text), RtfCharFormat(run.format, base));
+  }
+}
+
+void FillDocumentFromRtf(QTextDocument* target, std::string_view bytes, const QTextCharFormat& base) {
+  const RtfDocument document = ReadRtf(bytes);
+  QTextCursor cursor(target);
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.removeSelectedText();
+  cursor.setBlockFormat(QTextBlockFormat());
+  InsertRtf(cursor, document, base);
+  cursor.endEditBlock();
+}
+
+}  // namespace pelorin::ui
