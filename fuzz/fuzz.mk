@@ -6,7 +6,6 @@
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 120
-FUZZ_JOBS ?= 1
 
 .PHONY: fuzz
 
@@ -16,5 +15,5 @@ fuzz: deps
 	mkdir -p $(FUZZ_DIR)/corpus fuzz/corpus-crashes
 	$(FUZZ_DIR)/rtf_reader_fuzz $(FUZZ_DIR)/corpus tests/data/rtf fuzz/corpus-crashes \
 		-dict=fuzz/rtf.dict -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-		-timeout=10 -rss_limit_mb=2048 -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
+		-timeout=10 -rss_limit_mb=2048 \
 		-artifact_prefix=fuzz/corpus-crashes/
