@@ -37,6 +37,6 @@ inline constexpr std::u16string_view kTextUsedUpChooseAnother =
     u"これ以上、この問題文では出題できません。\r別の問題文を選んでください。";
 
 // The welcome text's credit line, after 21 spaces.
-inline constexpr std::u16string_view kCredit = u"制作・著作　Pelorin 制作チーム";
+inline constexpr std::u16string_view kCredit = u"Pelorin 制作チーム";
 
 }  // namespace pelorin::text

@@ -10,11 +10,6 @@
 
 #include "ui/fonts.h"
 
-// The pictures are compiled into the UI library. A static library's object
-// that nothing refers to is left out of the program, resources and all, so
-// refer to them from here: the About window is in every build of the game.
-static void InitAssets() { Q_INIT_RESOURCE(assets); }
-
 namespace pelorin::ui {
 
 namespace {
@@ -67,7 +62,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Pl
 
 TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* parent)
     : QDialog(parent), opener_(opener), webAddress_(webAddress) {
-  InitAssets();
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Pelorinのバージョン情報"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,7 +149,9 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
     : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelorin"));
-  setWindowIcon(QIcon(QStringLiteral(":/pelorin.png")));
+  QIcon icon(QStringLiteral(":/pelorin.png"));
+  icon.addFile(QStringLiteral(":/pelorin-128.png"));
+  setWindowIcon(icon);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   BuildControls();
@@ -339,7 +342,16 @@ void TForm1::StopTimer() { Timer1->stop(); }
 
 void TForm1::DisableWindowInputMethod() { setAttribute(Qt::WA_InputMethodEnabled, false); }
 
-void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TForm1::ProcessPendingEvents() {
+  // The search asks once per folder, tens of thousands of times on a full
+  // volume, and each pass polls the display connection. Every 10 ms still
+  // repaints and moves the window at a hundred frames a second, and a close
+  // is noticed just as soon, for a fraction of the cost.
+  constexpr qint64 kPumpIntervalMs = 10;
+  if (pumpClock_.isValid() && !pumpClock_.hasExpired(kPumpIntervalMs)) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  pumpClock_.start();
+}
 
 void TForm1::About1Click() {
   if (form2_) form2_->exec();

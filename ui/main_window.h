@@ -3,6 +3,7 @@
 // asks through GameView, and forwards every widget event to the flow's
 // handler of the same name.
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <functional>
@@ -146,6 +147,7 @@ class TForm1 : public QMainWindow, public GameView {
   DocumentOpener& opener_;
   TForm2* form2_ = nullptr;
   bool closeAllowed_ = false;
+  QElapsedTimer pumpClock_;  // since the pump last handled events
   GameFlow flow_;
 };
 
