@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Everything the build, the game and the tests need, from Debian's packages.
 PACKAGES := cmake make g++ pkgconf \
 	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
-	fonts-ipafont-gothic \
+	fonts-ipafont-gothic clang libclang-rt-14-dev \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev
 
 .PHONY: all deps build run test clean
@@ -27,6 +27,8 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+include fuzz/fuzz.mk
 
 clean:
 	rm -rf $(BUILD_DIR)
