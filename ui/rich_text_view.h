@@ -13,15 +13,19 @@
 // The view's caret and selection belong to the view, not to the widget: the
 // widget shows the selection only while it has the keyboard focus.
 //
-// Between BeginEdit and EndEdit every edit goes through one text cursor inside
-// one edit block: the document is laid out, scrolled and painted once, at
-// EndEdit. The scroll then is the one the same edits made one by one reach:
-// from the position before the batch, the selection of the first
-// SetSelectionLength is brought into sight as the document was at that moment,
-// and the selection of the last one as the document ends up (one by one, that
-// last selection is measured before its own formats change the line it
-// stands on, so a line that grows in those last steps may show a few more
-// pixels here).
+// Between BeginEdit and EndEdit the edits work on a plain copy of the text
+// and its formats; EndEdit writes the changed stretch back through one text
+// cursor inside one edit block, so the document is laid out, scrolled and
+// painted once, and ends exactly as the same edits made one by one leave it.
+// (Edits that add or remove line breaks, or change a break's format, are
+// written to the document at once instead, still inside the edit block.)
+// The scroll at EndEdit is the one the same edits made one by one reach: from
+// the position before the batch, the selection of a SetSelectionLength made
+// before anything changed is brought into sight as the document then was, and
+// the selection of the last one as the document ends up. (One by one, that
+// last selection is measured before its own later formats change the line it
+// stands on; where those enlarge a line, the batch shows the few more pixels
+// of it.)
 //
 // Line wrapping: lines break at the line-breaking opportunities of Unicode,
 // which keeps Japanese text wrapping as it should. A text that holds a run of
@@ -31,8 +35,13 @@
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/file_reader.h"
 #include "engine/game_view.h"
@@ -69,14 +78,29 @@ class QtRichTextView final : public RichTextView {
 
   // The view's own caret and selection (the widget's may differ while it has
   // no focus).
-  int SelectionStart() const { return cursor_.selectionStart(); }
-  int SelectionEnd() const { return cursor_.selectionEnd(); }
+  int SelectionStart() const;
+  int SelectionEnd() const;
 
  private:
+  struct BatchText;
+  using Span = std::pair<int, int>;  // anchor, position
+
+  bool InCopy() const { return batchDepth_ > 0 && !batchDirect_; }
   int Length() const;
   int Clamp(int p) const;
-  void Touch();
-  void MergeFormat(const QTextCharFormat& modifier);
+  // The copy's caret and selection as a cursor on the document.
+  QTextCursor CursorAt(Span span) const;
+  // A format setting, made once for each kind and value.
+  int Modifier(std::uint64_t key, const std::function<void(QTextCharFormat&)>& make);
+  void MergeFormat(int modifierId);
+  void MergeFormatInCopy(int modifierId);
+  void ReplaceInCopy(const QString& text);
+  // Leaves the copy: writes it back and goes on with the document itself,
+  // still inside the edit block.
+  void WorkOnDocument();
+  // Applies the format settings held back in a batch.
+  void FlushFormat();
+  void ForgetLines(int from, int to);
   // The new content, lines already joined with '\n'.
   void ReplaceContent(const QString& content, bool caretAtEnd);
   // Gives the widget the view's cursor (its selection only while focused);
@@ -87,10 +111,26 @@ class QtRichTextView final : public RichTextView {
   FileReader& files_;
   QTextCursor cursor_;
   QTextCharFormat base_;
+  std::vector<QTextCharFormat> modifiers_;  // every format setting seen
+  std::map<std::uint64_t, int> modifierIds_;
+
   int batchDepth_ = 0;
   bool batchTouched_ = false;
   bool batchChanged_ = false;
+  bool batchDirect_ = false;
+  // Working on the document: the selection to bring into sight at EndEdit,
+  // and format settings in a row, applied as one.
   std::optional<QTextCursor> batchScrollTarget_;
+  QTextCharFormat deferredFormat_;
+  bool hasDeferredFormat_ = false;
+  // Working on the copy: its caret, its scroll target, and the format a text
+  // inserted at the caret takes while the caret has not moved.
+  std::unique_ptr<BatchText> copy_;
+  Span span_{0, 0};
+  std::optional<Span> spanScrollTarget_;
+  int pendingFormat_ = -1;
+  std::optional<QTextCharFormat> startFormat_;
+
   std::unique_ptr<QObject> focusWatcher_;
 };
 

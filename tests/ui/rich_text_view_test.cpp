@@ -231,6 +231,53 @@ class RichTextViewTest : public QObject {
              stepped.edit->verticalScrollBar()->maximum());
   }
 
+  // Any edits, not only a count's, end the same in a batch as one by one,
+  // including those that add line breaks or format across one.
+  void editsInABatchEndLikeTheSameEditsOneByOne_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("format and insert in the middle of paragraphs") << "c2 l3 r s15 b c0 c4 k s15 i:12 c0";
+    QTest::newRow("a selection across a line break") << "c1 l6 r c9 k i:xy";
+    QTest::newRow("a text with a line break inserted") << "c3 k i:a\nb c7 l2 r";
+    QTest::newRow("a selection replaced, then the caret moved back") << "c5 l3 i:Z c0 c5 l1 b";
+    QTest::newRow("a pending format at an empty paragraph") << "c11 k s15 i:new c0";
+    QTest::newRow("a pending format dropped when the caret moves") << "c4 k c5 c4 i:45";
+  }
+  void editsInABatchEndLikeTheSameEditsOneByOne() {
+    QFETCH(QString, script);
+    ViewUnderTest batched;
+    ViewUnderTest stepped;
+    for (ViewUnderTest* t : {&batched, &stepped}) {
+      SetQuestionBase(t->view);
+      t->view.SetText(u"abcdef\nghi\n\njklmnop");
+    }
+    batched.view.BeginEdit();
+    for (ViewUnderTest* t : {&batched, &stepped}) {
+      for (const QString& op : script.split(u' ')) {
+        const QString arg = op.mid(1);
+        switch (op[0].unicode()) {
+          case u'c': t->view.SetCaret(arg.toInt()); break;
+          case u'l': t->view.SetSelectionLength(arg.toInt()); break;
+          case u'r': t->view.SetSelectionColor({255, 0, 0}); break;
+          case u'k': t->view.SetSelectionColor({0, 0, 255}); break;
+          case u's': t->view.SetSelectionSize(arg.toInt()); break;
+          case u'b': t->view.SetSelectionStyle({true, true, false, false}); break;
+          case u'i': t->view.ReplaceSelection(QString(arg.mid(1)).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toStdU16String()); break;
+        }
+      }
+    }
+    QCOMPARE(Q(batched.view.ReadText()), Q(stepped.view.ReadText()));
+    QCOMPARE(batched.view.SelectionStart(), stepped.view.SelectionStart());
+    QCOMPARE(batched.view.SelectionEnd(), stepped.view.SelectionEnd());
+    batched.view.EndEdit();
+    QCOMPARE(batched.doc()->toHtml(), stepped.doc()->toHtml());
+    QCOMPARE(Q(batched.view.ReadText()), Q(stepped.view.ReadText()));
+    QCOMPARE(batched.view.SelectionStart(), stepped.view.SelectionStart());
+    QCOMPARE(batched.view.SelectionEnd(), stepped.view.SelectionEnd());
+    // A pending format left by the batch still applies, as it would.
+    for (ViewUnderTest* t : {&batched, &stepped}) t->view.ReplaceSelection(u"!");
+    QCOMPARE(batched.doc()->toHtml(), stepped.doc()->toHtml());
+  }
+
   // --- The view's operations ---
 
   void loadedLineBreaksReadBackAsOneUnitEach_data() {
