@@ -75,7 +75,6 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
   Image1->setScaledContents(true);  // stretched, proportions not kept
   // The picture reaches past the client area on the right and at the
   // bottom; the window cuts it off there.
@@ -85,10 +84,6 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
 
   ImageRogo = new QLabel(this);
   ImageRogo->setObjectName(QStringLiteral("ImageRogo"));
-  const QPixmap logo(QStringLiteral(":/about-logo.jpg"));
-  ImageRogo->setPixmap(logo.isNull() ? logo
-                                     : logo.scaled(kImageRogo.width, kImageRogo.height,
-                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
   ImageRogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ImageRogo->setAutoFillBackground(false);
   ImageRogo->setGeometry(RectOf(kImageRogo));
@@ -115,8 +110,19 @@ void TForm2::Label2Click() { opener_.OpenAddress(webAddress_); }
 
 void TForm2::Image1MouseMove() { SetTextColor(Label2, kLime); }
 
+void TForm2::LoadPictures() {
+  Image1->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
+  const QPixmap logo(QStringLiteral(":/about-logo.jpg"));
+  ImageRogo->setPixmap(logo.isNull() ? logo
+                                     : logo.scaled(kImageRogo.width, kImageRogo.height,
+                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 void TForm2::setVisible(bool visible) {
   if (visible && !placed_) {
+    // The pictures are decoded at the first showing, not at program start,
+    // where they would hold up the main window's first appearance.
+    LoadPictures();
     // QDialog would centre on the main window; the window belongs in the
     // middle of the screen. Moving it here also keeps QDialog from placing
     // it again at later showings.

@@ -46,6 +46,8 @@ class TForm2 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void LoadPictures();
+
   DocumentOpener& opener_;
   QString webAddress_;
   bool placed_ = false;

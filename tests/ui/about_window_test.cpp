@@ -166,6 +166,8 @@ class AboutWindowTest : public QObject {
   void backgroundIsStretchedAndLogoFitsFromItsTopLeft() {
     RecordingOpener opener;
     TForm2 form(opener, kAddress, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.Image1->pixmap().size(), QSize(640, 480));
     QCOMPARE(form.ImageRogo->pixmap().size(), QSize(201, 30));
 
