@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/rtf_reader.h"
 #include "engine/text_codec.h"
+#include "ui/rtf_document.h"
 #include "ui/fonts.h"
 
 namespace pelorin::ui {
@@ -503,7 +505,8 @@ void QtRichTextView::WorkOnDocument() {
   batchDirect_ = true;
 }
 
-void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd) {
+void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
+                                    const std::function<void(QTextCursor&)>& insert) {
   if (batchDepth_ > 0) {
     batchTouched_ = true;
     if (InCopy()) WorkOnDocument();
@@ -525,7 +528,11 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd) {
   // Changing the wrap mode lays out the document again: do it while the
   // document is empty.
   if (edit_->wordWrapMode() != wrap) edit_->setWordWrapMode(wrap);
-  c.insertText(content, base_);
+  if (insert) {
+    insert(c);
+  } else {
+    c.insertText(content, base_);
+  }
   c.endEditBlock();
   cursor_.setPosition(caretAtEnd ? Length() : 0);
   if (batchDepth_ == 0) {
@@ -546,6 +553,14 @@ void QtRichTextView::LoadFile(const std::string& path) {
     bytes = files_.ReadWholeFile(path);
   } catch (const FileReadError& e) {
     throw ViewLoadError(e.what());
+  }
+  // A rich-text file shows with its own formats, and only its visible text
+  // is part of the view's text; anything else is plain text.
+  if (IsRtf(bytes)) {
+    const RtfDocument rtf = ReadRtf(bytes);
+    ReplaceContent(QString::fromStdU16String(RtfVisibleText(rtf)), false,
+                   [&](QTextCursor& c) { InsertRtf(c, rtf, base_); });
+    return;
   }
   ReplaceContent(JoinLines(DecodeText(JoinedText(bytes))), false);
 }

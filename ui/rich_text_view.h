@@ -7,8 +7,9 @@
 // no conversion (U+00A0 and U+2028 stay as they are).
 //
 // Sizes given in points are taken at 96 dots per inch, like the window's
-// pixel heights, so the view keeps its proportions on any screen; the face is
-// always the game's face.
+// pixel heights, so the view keeps its proportions on any screen. Plain text
+// shows in the game's face; a file holding an RTF document shows with its
+// own faces and formats, and only its visible text is the view's text.
 //
 // The view's caret and selection belong to the view, not to the widget: the
 // widget shows the selection only while it has the keyboard focus.
@@ -102,7 +103,10 @@ class QtRichTextView final : public RichTextView {
   void FlushFormat();
   void ForgetLines(int from, int to);
   // The new content, lines already joined with '\n'.
-  void ReplaceContent(const QString& content, bool caretAtEnd);
+  // content: the new text (it decides the wrap mode); insert, when given,
+  // writes it with its own formats instead of the base format.
+  void ReplaceContent(const QString& content, bool caretAtEnd,
+                      const std::function<void(QTextCursor&)>& insert = {});
   // Gives the widget the view's cursor (its selection only while focused);
   // with keepScroll, the view does not move.
   void ShowCursor(const QTextCursor& cursor, bool keepScroll);

@@ -43,10 +43,7 @@ QTextCharFormat FormatAt(QTextDocument& document, int p) {
   return c.charFormat();
 }
 
-class NoFiles final : public FileReader {
- public:
-  std::string ReadWholeFile(const std::string&) override { throw FileReadError("no files here"); }
-};
+std::string FixturePath(const char* name) { return std::string(PELORIN_TEST_DATA "/rtf/") + name; }
 
 }  // namespace
 
@@ -119,9 +116,9 @@ class RtfDocumentTest : public QObject {
     // 表 stands twice in the table's cells; the picture, the table's
     // markup and the fonts are no part of the text counted.
     QTextEdit edit;
-    NoFiles files;
+    PosixFileReader files;
     QtRichTextView view(&edit, files);
-    FillDocumentFromRtf(edit.document(), ReadFixture(QStringLiteral("libreoffice_table_picture.txt")), Base());
+    view.LoadFile(FixturePath("libreoffice_table_picture.txt"));
     QCOMPARE(CountAndMark(view, u"表"), 2);
     const QString after = QString::fromStdU16String(view.ReadText());
     QCOMPARE(after, QStringLiteral("前の段落絵の後\n1表\n太字の2表\n左下\n青\n後の段落\n"));
@@ -142,9 +139,9 @@ class RtfDocumentTest : public QObject {
   void countSkipsWhatOnlyTheMarkupHolds() {
     // The link's address holds 表 too, inside the field instruction.
     QTextEdit edit;
-    NoFiles files;
+    PosixFileReader files;
     QtRichTextView view(&edit, files);
-    FillDocumentFromRtf(edit.document(), ReadFixture(QStringLiteral("pandoc_field_line_table.txt")), Base());
+    view.LoadFile(FixturePath("pandoc_field_line_table.txt"));
     QCOMPARE(CountAndMark(view, u"表"), 1);
     QVERIFY(QString::fromStdU16String(view.ReadText()).contains(QStringLiteral("右\n1表\n😀")));
   }
