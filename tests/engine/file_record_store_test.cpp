@@ -21,6 +21,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/engine/file_size_limit.h"
+
 namespace pelorin {
 
 // Failures show a record as its three numbers.
@@ -33,6 +35,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Optional;
+using testing::FileSizeLimit;
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class ScratchFolder {
@@ -307,31 +310,6 @@ TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritabl
   EXPECT_EQ(FileBytes(RecordPath()), kFiveThreeEightySevenHundred);
   EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
-
-// Files may grow to `bytes` only while this lives: a write beyond stops
-// short and then fails with EFBIG, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool active() const { return active_; }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-  bool active_ = false;
-};
 
 TEST_F(FileRecordStoreTest, AShortWriteFailsAndTheOldRecordKeepsEveryByte) {
   MakeDataFolder();

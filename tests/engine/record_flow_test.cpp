@@ -28,6 +28,7 @@
 #include "engine/messages.h"
 #include "engine/random_source.h"
 #include "tests/engine/fake_game_view.h"
+#include "tests/engine/file_size_limit.h"
 
 namespace pelorin {
 
@@ -40,6 +41,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::Optional;
+using testing::FileSizeLimit;
 using testing::FakeGameView;
 
 GameRecord Record(std::int32_t questionNo, std::int32_t score, std::int32_t highScore) {
@@ -76,31 +78,6 @@ std::string ScratchParent() {
   if (IsFolder("/dev/shm") && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/";
   return ::testing::TempDir();
 }
-
-// Files may grow to `bytes` only while this lives: a write beyond stops
-// short and then fails, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool active() const { return active_; }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-  bool active_ = false;
-};
 
 // One run of the program: its window and its game flow.
 struct ProgramRun {
