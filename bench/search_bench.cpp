@@ -1,12 +1,11 @@
-// search_bench ROOT [--list] [--qt-pump [--qt-slice MS]]
+// search_bench ROOT [--list] [--qt-pump]
 //
 // Runs the start-up search on ROOT once and prints how many texts it found
 // and how long the search took. --list also prints each path found, one a
 // line in the search's order, on standard output (the count and time then go
-// to standard error). --qt-pump handles a real window's pending events once
-// per folder, as the game does; without it the pump does nothing. With
-// --qt-slice MS the window's events are handled only when MS milliseconds
-// have passed since they were last handled, to measure a time-sliced pump.
+// to standard error). --qt-pump shows the game's own main window and lets it
+// handle its pending events once per folder, as the game does; without it
+// the pump does nothing.
 //
 // Built twice: search_bench without Qt, so that timing the whole process
 // does not time loading Qt's libraries, and search_bench_qt with the window,
@@ -28,8 +27,14 @@
 
 #ifdef SEARCH_BENCH_QT
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
+#include <QTimer>
+
+#include "engine/file_reader.h"
+#include "engine/file_record_store.h"
+#include "engine/random_source.h"
+#include "ui/document_opener.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
 #endif
 
 namespace {
@@ -41,24 +46,32 @@ class NoPump : public pelorin::EventPump {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: search_bench ROOT [--list] [--qt-pump [--qt-slice MS]]\n");
+  std::fprintf(stderr, "usage: search_bench ROOT [--list] [--qt-pump]\n");
   return 2;
 }
 
 #ifdef SEARCH_BENCH_QT
-class QtPump : public pelorin::EventPump {
+class NoOpener : public pelorin::ui::DocumentOpener {
  public:
-  explicit QtPump(long sliceMs) : sliceMs_(sliceMs) { sinceLast_.start(); }
-  void ProcessPendingEvents() override {
-    if (sliceMs_ > 0 && sinceLast_.elapsed() < sliceMs_) return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    sinceLast_.restart();
-  }
-  bool CloseAllowed() const override { return false; }
+  void OpenFile(const QString&) override {}
+  void OpenAddress(const QString&) override {}
+};
 
- private:
-  const long sliceMs_;
-  QElapsedTimer sinceLast_;
+// The game's main window with its timer stopped, so that only the search
+// under test runs; its own pump is the one measured.
+struct GameWindow {
+  pelorin::SeededRandom random{1};
+  pelorin::PosixDirectoryLister directories;
+  pelorin::PosixFileReader files;
+  pelorin::FileRecordStore records;
+  NoOpener opener;
+  pelorin::ui::TForm1 form{
+      pelorin::GameServices{random, directories, files, records, "/nonexistent/pelorin"}, opener};
+  GameWindow() {
+    form.Timer1->stop();
+    form.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 };
 #else
 // Replaces this process by search_bench_qt from the same folder.
@@ -81,12 +94,9 @@ int main(int argc, char* argv[]) {
   std::string root;
   bool list = false;
   bool qtPump = false;
-  long sliceMs = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--list") == 0) list = true;
     else if (std::strcmp(argv[i], "--qt-pump") == 0) qtPump = true;
-    else if (std::strcmp(argv[i], "--qt-slice") == 0 && i + 1 < argc)
-      sliceMs = std::strtol(argv[++i], nullptr, 10);
     else if (root.empty()) root = argv[i];
     else return Usage();
   }
@@ -96,18 +106,15 @@ int main(int argc, char* argv[]) {
   pelorin::EventPump* pump = &noPump;
 #ifdef SEARCH_BENCH_QT
   std::unique_ptr<QApplication> app;
-  std::unique_ptr<QLabel> window;
-  QtPump qt(sliceMs);
+  std::unique_ptr<GameWindow> window;
   if (qtPump) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM"))
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app = std::make_unique<QApplication>(argc, argv);
-    window = std::make_unique<QLabel>(QStringLiteral("search_bench"));
-    window->resize(400, 300);
-    window->show();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    pump = &qt;
+    pelorin::ui::InstallFontSubstitutions();
+    window = std::make_unique<GameWindow>();
+    pump = &window->form;
   }
 #else
   if (qtPump) return RunWithQt(argv);

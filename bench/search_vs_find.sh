@@ -5,9 +5,8 @@
 # same predicates on ROOT, in the same run, over RUNS warm runs each (after
 # warm-up runs that fill the caches), and prints both medians and their
 # ratio. Checks first that both find the same set of files. Then measures
-# what handling a real window's events once per folder adds to the search
-# (the search's own time, without the window's start-up), and what it adds
-# when the window's events are handled at most every 10 ms.
+# what the game window's own event pump, asked once per folder, adds to the
+# search (the search's own time, without the window's start-up).
 #
 # SEARCH_BENCH names the program; by default build/search_bench beside this
 # folder.
@@ -65,16 +64,12 @@ i=0
 while [ "$i" -lt "$runs" ]; do
   "$bench" "$root" | awk '$1 == "time_ms" { print $2 }' >>"$work/plain.txt"
   "$bench" "$root" --qt-pump 2>/dev/null | awk '$1 == "time_ms" { print $2 }' >>"$work/pump.txt"
-  "$bench" "$root" --qt-pump --qt-slice 10 2>/dev/null |
-    awk '$1 == "time_ms" { print $2 }' >>"$work/sliced.txt"
   i=$((i + 1))
 done
 plain_ms=$(median <"$work/plain.txt")
 pump_ms=$(median <"$work/pump.txt")
-sliced_ms=$(median <"$work/sliced.txt")
-awk -v p="$plain_ms" -v q="$pump_ms" -v r="$sliced_ms" 'BEGIN {
-  printf "search without pump median:            %.1f ms\n", p
-  printf "with Qt pump every folder median:      %.1f ms (overhead %.3f)\n", q, q / p - 1
-  printf "with Qt pump at most every 10 ms median: %.1f ms (overhead %.3f)\n", r, r / p - 1
+awk -v p="$plain_ms" -v q="$pump_ms" 'BEGIN {
+  printf "search without pump median:          %.1f ms\n", p
+  printf "with the game window pump median:    %.1f ms (overhead %.3f, target <= 0.1)\n", q, q / p - 1
 }'
 exit "$same"
