@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "engine/answer_conversion.h"
@@ -57,10 +58,16 @@ std::u16string ErrorText(const std::exception& e) { return Utf8ToUtf16(e.what())
 
 }  // namespace
 
+// The place is settled as the program starts, so reading and saving always
+// use the same one.
 GameFlow::GameFlow(GameView& view, GameServices services)
-    : view_(view), services_(std::move(services)) {}
+    : view_(view),
+      services_(std::move(services)),
+      location_(LocateRecord(FolderOf(services_.executablePath),
+                             services_.environment ? *services_.environment
+                                                   : ProcessEnvironment::Instance())) {}
 
-std::string GameFlow::RecordPath() const { return state_.AppDir + "data/record.dat"; }
+std::string GameFlow::RecordPath() const { return location_.recordPath; }
 
 void GameFlow::FormCreate() {
   state_.QuestionNo = 1;
@@ -88,9 +95,11 @@ void GameFlow::Timer1Timer() {
   }
   view_.StopTimer();
   view_.SetCaption(Label::LblSeikai, std::u16string(text::kLoading));
-  SearchTextFiles(SearchRootOf(services_.directories, state_.AppDir));
-  // The window was closed during the search: the program is ending.
-  if (view_.CloseAllowed()) return;
+  for (const std::string& root : SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
+    SearchTextFiles(root);
+    // The window was closed during the search: the program is ending.
+    if (view_.CloseAllowed()) return;
+  }
   if (state_.TextFileList.empty()) {
     view_.Inform(std::u16string(text::kNoTextsAtStartup));
     view_.SetCaption(Label::LblSeikai, u"");
@@ -313,7 +322,10 @@ std::int32_t GameFlow::CountAndMark() {
 }
 
 void GameFlow::LoadRecord() {
-  if (const auto record = services_.records.Read(RecordPath())) {
+  // Without a place there is no record yet: the game starts from nothing.
+  std::optional<GameRecord> record;
+  if (!RecordPath().empty()) record = services_.records.Read(RecordPath());
+  if (record) {
     state_.GameRecord = *record;
     state_.HighScore = record->RecHighScore;
   } else {
@@ -323,6 +335,9 @@ void GameFlow::LoadRecord() {
 
 void GameFlow::SaveRecord() {
   state_.GameRecord.RecHighScore = state_.HighScore;
+  // A relative path would land wherever the game was started from.
+  if (RecordPath().empty())
+    throw RecordError("record.dat: no home folder (HOME) to keep the record in");
   services_.records.Write(RecordPath(), state_.GameRecord);
 }
 

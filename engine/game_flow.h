@@ -15,6 +15,7 @@
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "engine/random_source.h"
+#include "engine/record_location.h"
 #include "engine/record_store.h"
 
 namespace pelorin {
@@ -29,6 +30,9 @@ struct GameServices {
   FileReader& files;             // question texts
   RecordStore& records;          // the record file
   std::string executablePath;    // the running executable, links resolved
+  // The player's environment, for an installed copy's record and second
+  // search root; nullptr stands for the running process's own.
+  const Environment* environment = nullptr;
 };
 
 class GameFlow {
@@ -59,7 +63,10 @@ class GameFlow {
 
   GameState& State() { return state_; }
   const GameState& State() const { return state_; }
-  // AppDir + "data/record.dat".
+  // Where the record is read and saved, decided when the flow is made:
+  // AppDir + "data/record.dat", or the player's data folder for an
+  // installed copy (see record_location.h). Empty when an installed copy
+  // has no place for it.
   std::string RecordPath() const;
 
  private:
@@ -69,6 +76,7 @@ class GameFlow {
   GameView& view_;
   GameServices services_;
   GameState state_;
+  const RecordLocation location_;
 };
 
 }  // namespace pelorin

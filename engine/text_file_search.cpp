@@ -127,6 +127,18 @@ std::string SearchRootOf(DirectoryLister& lister, const std::string& appDir) {
   return root;
 }
 
+std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::string& appDir,
+                                       const std::string& home) {
+  std::vector<std::string> roots{SearchRootOf(lister, appDir)};
+  if (home.empty()) return roots;
+  const auto homeDevice = lister.DeviceOf(WithSlash(home));
+  if (!homeDevice || lister.DeviceOf(WithSlash(appDir)) == homeDevice) return roots;
+  // Where the two devices are known to differ, neither walk enters the
+  // other's volume, so no text is found twice.
+  roots.push_back(SearchRootOf(lister, home));
+  return roots;
+}
+
 void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
                      std::vector<std::string>& list, EventPump& pump) {
   pump.ProcessPendingEvents();

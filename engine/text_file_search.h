@@ -30,6 +30,13 @@ namespace pelorin {
 // appDir itself when its device cannot be learnt.
 std::string SearchRootOf(DirectoryLister& lister, const std::string& appDir);
 
+// The folders the start-up search walks, in order: the search root of
+// appDir, then, when home is not empty and its device is not the one of
+// appDir (or appDir's cannot be learnt), the search root of home. A home
+// whose device cannot be learnt adds nothing.
+std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::string& appDir,
+                                       const std::string& home);
+
 // Appends to list every question text below folder, depth first.
 void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
                      std::vector<std::string>& list, EventPump& pump);
