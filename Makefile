@@ -9,9 +9,10 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkgconf \
 	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
-	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev
+	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
+	desktop-file-utils appstream
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean install package
 
 all: build
 
@@ -27,6 +28,18 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# `make install [PREFIX=/usr/local] [DESTDIR=]`: the game, its menu entry,
+# icons and metadata under PREFIX (see packaging/install.cmake).
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component pelorin
+
+# `make package`: the Debian package pelorin_<version>_<arch>.deb in BUILD_DIR.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 include fuzz/fuzz.mk
 

@@ -1,0 +1,90 @@
+# Installing the game as a desktop application, and its Debian package.
+#
+# Layout under the prefix P (component "pelorin"):
+#   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
+#   P/bin/pelorin -> ../lib/pelorin/pelorin
+#   P/share/applications/<id>.desktop
+#   P/share/icons/hicolor/{32x32,128x128}/apps/<id>.png
+#   P/share/metainfo/<id>.metainfo.xml
+#   P/share/doc/pelorin/copyright                          the licence
+# The help document stays beside the executable, where the Help menu opens
+# it, and the mark tells the game it is an installed copy, so the record
+# goes to each player's data folder and never into P/lib/pelorin.
+
+set(PELORIN_APP_ID "org.example.Pelorin")
+set(PELORIN_PROGRAM_FOLDER "lib/pelorin")
+set(PELORIN_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
+set(PELORIN_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
+
+install(TARGETS pelorin RUNTIME DESTINATION ${PELORIN_PROGRAM_FOLDER} COMPONENT pelorin)
+install(FILES "${PROJECT_SOURCE_DIR}/assets/作品について.txt"
+              "${PELORIN_PACKAGING_DIR}/installed.mark"
+        DESTINATION ${PELORIN_PROGRAM_FOLDER} COMPONENT pelorin)
+
+# The link is made in the build folder and installed as a link: relative, so
+# it holds under any prefix and inside the package.
+file(MAKE_DIRECTORY "${PELORIN_PACKAGING_BINARY_DIR}/bin")
+file(CREATE_LINK "../${PELORIN_PROGRAM_FOLDER}/pelorin" "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin"
+     SYMBOLIC)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" DESTINATION bin COMPONENT pelorin)
+
+install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
+        DESTINATION share/applications COMPONENT pelorin)
+install(FILES "${PROJECT_SOURCE_DIR}/assets/pelorin.png"
+        DESTINATION share/icons/hicolor/32x32/apps RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
+install(FILES "${PROJECT_SOURCE_DIR}/assets/pelorin-128.png"
+        DESTINATION share/icons/hicolor/128x128/apps RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
+configure_file("${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.metainfo.xml.in"
+               "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml"
+        DESTINATION share/metainfo COMPONENT pelorin)
+# The MIT licence asks for its notice in every copy; Debian keeps it here.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION share/doc/pelorin RENAME copyright
+        COMPONENT pelorin)
+
+# --- The Debian package: `cpack -G DEB` in the build folder ---
+# CPack runs the preinstall target first; left depending on "all", it would
+# build every test and benchmark just to package the game (and do so inside
+# the package test). `make install` and `make package` build first instead.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(CPACK_PACKAGE_NAME "pelorin")
+set(CPACK_PACKAGE_VENDOR "Pelorin developers")
+set(CPACK_PACKAGE_CONTACT "Pelorin developers <pelorin@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "counting quiz with a Japanese interface")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Pelorin shows a text and one character taken from it; the player types how\n"
+    "often the character occurs, and the game counts for itself, marks every\n"
+    "occurrence with a running number and scores the answer. Ten questions make\n"
+    "a game; each player keeps a high score and a saved game of their own.\n"
+    "The texts are the player's own .txt files, found at start-up.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Only the game's own component: nothing else of the build goes in.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};pelorin;/")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_GENERATOR "DEB")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELORIN_WEB_ADDRESS}")
+# The libraries (Qt 6 Widgets, Gui and Core, the C and C++ run times) come
+# from dpkg-shlibdeps; the xcb platform plugin and the JPEG reader of the
+# About window's pictures ship in libqt6gui6. The font is what the game's
+# Japanese face falls back to.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+# The help document and the web page open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)
+
+# The install layout and the package, checked by ctest.
+find_program(PELORIN_PYTHON3 python3 REQUIRED)
+add_test(NAME install_layout
+         COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
+                 --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID})
+add_test(NAME debian_package
+         COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
+                 --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID} --package)
+set_tests_properties(install_layout debian_package PROPERTIES TIMEOUT 300)
