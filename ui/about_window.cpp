@@ -64,6 +64,8 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
     : QDialog(parent), opener_(opener), webAddress_(webAddress) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Pelorinのバージョン情報"));
+  setAccessibleName(QStringLiteral("Pelorinのバージョン情報"));
+  setAccessibleDescription(QStringLiteral("Pelorin の版と、作者のウェブページのアドレス"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
@@ -75,6 +77,8 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setAccessibleName(QStringLiteral("背景の絵"));
+  Image1->setAccessibleDescription(QStringLiteral("夕暮れのオリーブ色の丘と、紫の空の風景"));
   Image1->setScaledContents(true);  // stretched, proportions not kept
   // The picture reaches past the client area on the right and at the
   // bottom; the window cuts it off there.
@@ -84,6 +88,8 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
 
   ImageRogo = new QLabel(this);
   ImageRogo->setObjectName(QStringLiteral("ImageRogo"));
+  ImageRogo->setAccessibleName(QStringLiteral("Pelorin のロゴ"));
+  ImageRogo->setAccessibleDescription(QStringLiteral("夜空の色の板に、緑の文字で書いた題名"));
   ImageRogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ImageRogo->setAutoFillBackground(false);
   ImageRogo->setGeometry(RectOf(kImageRogo));
@@ -94,10 +100,15 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
 
   Label1 = MakeLabel(this, QStringLiteral("Pelorin　Ver 1.00 "), GameFont(24, true, true), kLabel1);
   Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAccessibleName(Label1->text().trimmed());
+  Label1->setAccessibleDescription(QStringLiteral("題名と版"));
   Label1->setAttribute(Qt::WA_NoMousePropagation);
 
   Label2 = MakeLabel(this, webAddress_, GameFont(16, false, false, true), kLabel2);
   Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setAccessibleName(webAddress_);
+  Label2->setAccessibleDescription(
+      QStringLiteral("作者のウェブページのアドレス。クリックするとブラウザで開きます"));
   Label2->setCursor(Qt::ArrowCursor);
   Label2->setMouseTracking(true);
   Label2->setAttribute(Qt::WA_NoMousePropagation);

@@ -63,16 +63,43 @@ constexpr std::array<LabelSpec, 11> kLabels{{
     {Label::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false, Background::Window, Sizing::FixedCentred, u"", true},
 }};
 
+// What a screen reader says of each label: its purpose and then what it
+// shows ("スコア：120"), or the purpose alone while it shows nothing. A
+// label without a purpose is a heading or a unit, named by its caption.
+struct LabelSpeech {
+  Label id;
+  const char16_t* purpose;
+  const char16_t* description;
+};
+
+constexpr std::array<LabelSpeech, 11> kLabelSpeech{{
+    {Label::LblVesk, u"かぞえる文字", u"文章の中にいくつあるかをかぞえる文字"},
+    {Label::Label1, nullptr, u"答えの単位"},
+    {Label::LblHantei, u"判定", u"答えの判定。○はぴったり、△はおしい、×ははずれ"},
+    {Label::LblSeikai, u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
+    {Label::LblMondaiNo, u"問題番号", u"いま何問目か。1ゲームは10問"},
+    {Label::LblTotalScore, u"スコア", u"このゲームの合計得点"},
+    {Label::LblFileName, u"問題文のファイル", u"表示している文章のファイルの場所"},
+    {Label::LblHighScore, u"ハイスコア", u"これまでの最高得点"},
+    {Label::Label2, nullptr, u"スコアの見出し"},
+    {Label::Label3, nullptr, u"ハイスコアの見出し"},
+    {Label::LblYomi, u"読み", u"かぞえる文字の読みがなのヒント"},
+}};
+
 struct ButtonSpec {
   const char* name;
   int left, top, width, height;
   Rgb color;
   const char16_t* caption;
+  const char16_t* description;  // for screen readers; the name is the caption
 };
 
-constexpr ButtonSpec kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート"};
-constexpr ButtonSpec kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文"};
-constexpr ButtonSpec kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス"};
+constexpr ButtonSpec kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
+                               u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"};
+constexpr ButtonSpec kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
+                                   u"別のテキストファイルを選んで問題文にします"};
+constexpr ButtonSpec kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
+                              u"この問題を飛ばします。得点は入らず、問題数も減りません"};
 constexpr int kButtonPixels = 16;
 
 // The judging notice and the rectangle its erase fills.
@@ -86,6 +113,26 @@ const LabelSpec& SpecOf(Label id) {
 }
 
 QString Caption(const std::u16string& text) { return BoxText(text); }
+
+const LabelSpeech& SpeechOf(Label id) {
+  for (const LabelSpeech& speech : kLabelSpeech)
+    if (speech.id == id) return speech;
+  std::terminate();
+}
+
+// Follows the caption, so the name always says what the label shows.
+void NameLabel(QLabel* label, Label id) {
+  const LabelSpeech& speech = SpeechOf(id);
+  QString shown = label->text();
+  shown.replace(QChar(u'\n'), QChar(u' '));
+  shown = shown.trimmed();
+  if (speech.purpose == nullptr) {
+    label->setAccessibleName(shown);
+    return;
+  }
+  const QString purpose = QString::fromUtf16(speech.purpose);
+  label->setAccessibleName(shown.isEmpty() ? purpose : purpose + QStringLiteral("：") + shown);
+}
 
 // An auto-size label takes its caption's size and keeps the edge it is
 // aligned to.
@@ -108,6 +155,8 @@ QPushButton* MakeButton(QWidget* parent, const ButtonSpec& spec) {
   button->setPalette(palette);
   button->setAutoDefault(false);
   button->setEnabled(false);
+  button->setAccessibleName(button->text());
+  button->setAccessibleDescription(QString::fromUtf16(spec.description));
   return button;
 }
 
@@ -149,6 +198,8 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
     : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelorin"));
+  setAccessibleName(QStringLiteral("Pelorin"));
+  setAccessibleDescription(QStringLiteral("文字かぞえクイズ Pelorin のメインウィンドウ"));
   QIcon icon(QStringLiteral(":/pelorin.png"));
   icon.addFile(QStringLiteral(":/pelorin-128.png"));
   setWindowIcon(icon);
@@ -164,6 +215,8 @@ TForm1::~TForm1() = default;
 void TForm1::BuildControls() {
   client_ = new ClientArea(this);
   client_->setFixedSize(kClientWidth, kClientHeight);
+  client_->setAccessibleName(QStringLiteral("ゲーム画面"));
+  client_->setAccessibleDescription(QStringLiteral("問題文、かぞえる文字、答えの欄、ボタンと得点"));
   setCentralWidget(client_);
 
   std::array<QLabel*, kLabels.size()> labels{};
@@ -189,6 +242,8 @@ void TForm1::BuildControls() {
     label->setText(QString::fromUtf16(spec.caption));
     label->setGeometry(spec.left, spec.top, spec.width, spec.height);
     FitLabel(label, spec);
+    NameLabel(label, spec.id);
+    label->setAccessibleDescription(QString::fromUtf16(SpeechOf(spec.id).description));
     label->setVisible(spec.shown);
     labels[i] = label;
   }
@@ -208,6 +263,9 @@ void TForm1::BuildControls() {
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setGeometry(8, 32, 665, 321);
   RichEdit1->setFont(GameFont(64, true));
+  RichEdit1->setAccessibleName(QStringLiteral("問題文"));
+  RichEdit1->setAccessibleDescription(
+      QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
   {
     QPalette palette = RichEdit1->palette();
     palette.setColor(QPalette::Base, QColor(166, 202, 240));
@@ -224,6 +282,9 @@ void TForm1::BuildControls() {
   MemoAnswer->setFont(GameFont(27, true));
   MemoAnswer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   MemoAnswer->setMaxLength(6);
+  MemoAnswer->setAccessibleName(QStringLiteral("答え"));
+  MemoAnswer->setAccessibleDescription(
+      QStringLiteral("かぞえた数を入力する欄。6けたまで。Enter キーでも判定します"));
   MemoAnswer->setEnabled(false);
   // The window's input method is off, never the box's: it keeps the
   // player's setting.
@@ -243,8 +304,12 @@ void TForm1::BuildControls() {
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  MainMenu1->setAccessibleName(QStringLiteral("メニューバー"));
+  MainMenu1->setAccessibleDescription(QStringLiteral("ヘルプとバージョン情報のメニュー"));
   Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
+  Help1->setAccessibleName(QStringLiteral("ヘルプ"));
+  Help1->setAccessibleDescription(QStringLiteral("説明書とバージョン情報を開くメニュー"));
   Help2 = Help1->addAction(QStringLiteral("ヘルプ(&H)"));
   Help2->setObjectName(QStringLiteral("Help2"));
   N1 = Help1->addSeparator();
@@ -291,11 +356,14 @@ void TForm1::SetCaption(Label label, const std::u16string& caption) {
   if (widget->text() == text) return;
   widget->setText(text);
   FitLabel(widget, SpecOf(label));
+  NameLabel(widget, label);
 }
 
 void TForm1::SetStartCaption(const std::u16string& caption) {
   const QString text = QString::fromStdU16String(caption);
-  if (BtnStart->text() != text) BtnStart->setText(text);
+  if (BtnStart->text() == text) return;
+  BtnStart->setText(text);
+  BtnStart->setAccessibleName(text);
 }
 
 std::u16string TForm1::StartCaption() const { return BtnStart->text().toStdU16String(); }
