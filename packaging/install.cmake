@@ -4,7 +4,7 @@
 #   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
 #   P/bin/pelorin -> ../lib/pelorin/pelorin
 #   P/share/applications/<id>.desktop
-#   P/share/icons/hicolor/{32x32,128x128}/apps/<id>.png
+#   P/share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/<id>.png
 #   P/share/metainfo/<id>.metainfo.xml
 #   P/share/doc/pelorin/copyright                          the licence
 # The help document stays beside the executable, where the Help menu opens
@@ -30,10 +30,14 @@ install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" DESTINATION bin COMP
 
 install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
         DESTINATION share/applications COMPONENT pelorin)
-install(FILES "${PROJECT_SOURCE_DIR}/assets/pelorin.png"
-        DESTINATION share/icons/hicolor/32x32/apps RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
-install(FILES "${PROJECT_SOURCE_DIR}/assets/pelorin-128.png"
-        DESTINATION share/icons/hicolor/128x128/apps RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
+foreach(size 32 64 128 256)
+  set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin-${size}.png")
+  if(size EQUAL 32)
+    set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin.png")  # also the window icon
+  endif()
+  install(FILES "${picture}" DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
+endforeach()
 configure_file("${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.metainfo.xml.in"
                "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml"

@@ -2,7 +2,9 @@
 """Draws Pelorin's pictures into assets/.
 
   pelorin.png          the window and desktop icon, 32 x 32, 24-bit RGB
-  pelorin-128.png      the same icon at 128 x 128, for desktop installs
+  pelorin-64.png       the same icon at 64 x 64, 128 x 128 and 256 x 256,
+  pelorin-128.png      for the desktop's menus and software centres
+  pelorin-256.png
   about-background.jpg the About window's landscape, 640 x 480
   about-logo.jpg       the About window's title logo, 407 x 62
 
@@ -361,4 +363,6 @@ if __name__ == "__main__":
     draw_background()
     draw_logo()
     draw_icon(32, "pelorin.png")
+    draw_icon(64, "pelorin-64.png")
     draw_icon(128, "pelorin-128.png")
+    draw_icon(256, "pelorin-256.png")

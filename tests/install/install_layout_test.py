@@ -25,6 +25,7 @@ import xml.etree.ElementTree as ET
 ARGS = None
 PREFIX = "/usr"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+ICON_SIZES = (32, 64, 128, 256)
 
 
 def expected_files(app_id):
@@ -35,8 +36,7 @@ def expected_files(app_id):
         "lib/pelorin/作品について.txt",
         "lib/pelorin/installed.mark",
         f"share/applications/{app_id}.desktop",
-        f"share/icons/hicolor/32x32/apps/{app_id}.png",
-        f"share/icons/hicolor/128x128/apps/{app_id}.png",
+        *(f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png" for size in ICON_SIZES),
         f"share/metainfo/{app_id}.metainfo.xml",
         "share/doc/pelorin/copyright",
     }
@@ -123,7 +123,7 @@ class InstallLayout(unittest.TestCase):
         self.assertRegex(group["Name[ja]"] + group["Comment[ja]"], "[\u3040-\u30ff\u4e00-\u9fff]")
 
     def test_each_icon_has_the_size_of_its_folder(self):
-        for size in (32, 128):
+        for size in ICON_SIZES:
             with self.subTest(size=size):
                 path = self.path(f"share/icons/hicolor/{size}x{size}/apps/{ARGS.app_id}.png")
                 self.assertEqual(png_size(path), (size, size))
