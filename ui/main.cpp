@@ -20,6 +20,8 @@ int main(int argc, char* argv[]) {
   // The title lives in each caption. No application display name: Qt would
   // append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("pelorin"));
+  // Lets the desktop match the window to the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pelorin"));
   pelorin::ui::InstallFontSubstitutions();
 
   pelorin::ClockSeededRandom random;
