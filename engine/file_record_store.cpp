@@ -14,7 +14,7 @@
 namespace pelorin {
 namespace {
 
-constexpr std::size_t kRecordSize = 12;
+constexpr std::size_t kRecordSize = kRecordBytes;
 constexpr std::size_t kFieldSize = 4;
 // As many links as the kernel itself follows before it gives up.
 constexpr int kMaxLinks = 40;
@@ -184,6 +184,25 @@ class TempFileGuard {
 
 }  // namespace
 
+GameRecord DecodeRecord(std::string_view bytes) {
+  RecordBytes padded{};
+  for (std::size_t i = 0; i < padded.size() && i < bytes.size(); ++i)
+    padded[i] = static_cast<unsigned char>(bytes[i]);
+  GameRecord record;
+  record.RecQuestionNo = FieldAt(padded, 0);
+  record.RecScore = FieldAt(padded, 1);
+  record.RecHighScore = FieldAt(padded, 2);
+  return record;
+}
+
+RecordBytes EncodeRecord(const GameRecord& record) {
+  RecordBytes bytes{};
+  PutField(bytes, 0, record.RecQuestionNo);
+  PutField(bytes, 1, record.RecScore);
+  PutField(bytes, 2, record.RecHighScore);
+  return bytes;
+}
+
 std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
   // O_NONBLOCK: a pipe of that name must not wait for a writer; what the
   // name turns out to be is decided on the open file, so it cannot change
@@ -208,11 +227,7 @@ std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
     if (n == 0) break;  // a short record: the rest stays 0
     done += static_cast<std::size_t>(n);
   }
-  GameRecord record;
-  record.RecQuestionNo = FieldAt(bytes, 0);
-  record.RecScore = FieldAt(bytes, 1);
-  record.RecHighScore = FieldAt(bytes, 2);
-  return record;
+  return DecodeRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), done));
 }
 
 void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
@@ -237,10 +252,7 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
     FailWrite(path, errno);
   }
 
-  RecordBytes bytes{};
-  PutField(bytes, 0, record.RecQuestionNo);
-  PutField(bytes, 1, record.RecScore);
-  PutField(bytes, 2, record.RecHighScore);
+  const RecordBytes bytes = EncodeRecord(record);
 
   Descriptor file;
   const std::string temp = CreateTempFile(folder, path, file);

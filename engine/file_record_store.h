@@ -16,9 +16,20 @@
 // permission bits. A name taken by anything but a regular file, or a record
 // this process may not write, is refused.
 
+#include <array>
+#include <string_view>
+
 #include "engine/record_store.h"
 
 namespace pelorin {
+
+constexpr std::size_t kRecordBytes = 12;
+
+// The record's bytes as Read takes them: the first 12 bytes count, fewer
+// leave the fields (or their high-order bytes) they do not reach 0.
+GameRecord DecodeRecord(std::string_view bytes);
+// The 12 bytes Write puts on disk.
+std::array<unsigned char, kRecordBytes> EncodeRecord(const GameRecord& record);
 
 class FileRecordStore final : public RecordStore {
  public:

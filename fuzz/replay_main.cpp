@@ -1,5 +1,8 @@
 // Runs the fuzz target once on every file named, and on every file inside
-// every folder named: a failing input aborts the run.
+// every folder named: a failing input aborts the run. Paths after
+// --if-present may be missing (a target that never failed has no folder of
+// saved failures); every other path must exist, and at least one input must
+// be replayed.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +33,14 @@ int RunFile(const std::filesystem::path& path) {
 int main(int argc, char** argv) {
   int failures = 0;
   int files = 0;
+  bool optional = false;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
+    if (path == "--if-present") {
+      optional = true;
+      continue;
+    }
+    if (optional && !std::filesystem::exists(path)) continue;
     if (std::filesystem::is_directory(path)) {
       std::vector<std::filesystem::path> inside;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
