@@ -200,9 +200,14 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
   setWindowTitle(QStringLiteral("Pelorin"));
   setAccessibleName(QStringLiteral("Pelorin"));
   setAccessibleDescription(QStringLiteral("文字かぞえクイズ Pelorin のメインウィンドウ"));
-  QIcon icon(QStringLiteral(":/pelorin.png"));
-  icon.addFile(QStringLiteral(":/pelorin-128.png"));
-  setWindowIcon(icon);
+  // Decoding the icon means looking through Qt's image plugins first; done
+  // once the event loop runs, it no longer holds up the window's first
+  // appearance.
+  QTimer::singleShot(0, this, [this] {
+    QIcon icon(QStringLiteral(":/pelorin.png"));
+    icon.addFile(QStringLiteral(":/pelorin-128.png"));
+    setWindowIcon(icon);
+  });
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   BuildControls();
@@ -241,7 +246,9 @@ void TForm1::BuildControls() {
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf16(spec.caption));
     label->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    FitLabel(label, spec);
+    // A hidden label is fitted when it gets its caption, before it is
+    // shown: measuring it now would load its font for nothing.
+    if (spec.shown) FitLabel(label, spec);
     NameLabel(label, spec.id);
     label->setAccessibleDescription(QString::fromUtf16(SpeechOf(spec.id).description));
     label->setVisible(spec.shown);

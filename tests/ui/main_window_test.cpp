@@ -110,6 +110,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(image.pixelColor(2, 500), QColor(128, 128, 0));
   }
 
+  void theWindowCarriesTheGameIconOnceTheEventLoopRuns() {
+    Window w;
+    QTRY_VERIFY(!w.form->windowIcon().isNull());
+    QCOMPARE(w.form->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    QVERIFY(w.form->windowIcon().availableSizes().contains(QSize(128, 128)));
+  }
+
   void everyControlStandsWhereTheLayoutPutsIt_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("box");
