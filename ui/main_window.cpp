@@ -311,10 +311,14 @@ void TForm1::BuildControls() {
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  // The menu speaks Japanese too: in the game's face (at the 12 pixels of a
+  // desktop menu) it needs no search for a face that has kana.
+  MainMenu1->setFont(GameFont(12, false));
   MainMenu1->setAccessibleName(QStringLiteral("メニューバー"));
   MainMenu1->setAccessibleDescription(QStringLiteral("ヘルプとバージョン情報のメニュー"));
   Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
+  Help1->setFont(MainMenu1->font());
   Help1->setAccessibleName(QStringLiteral("ヘルプ"));
   Help1->setAccessibleDescription(QStringLiteral("説明書とバージョン情報を開くメニュー"));
   Help2 = Help1->addAction(QStringLiteral("ヘルプ(&H)"));

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -224,6 +225,8 @@ class MainWindowTest : public QObject {
              qPrintable(QFontInfo(w.form->LblMondaiNo->font()).family()));
     QVERIFY(IsJapaneseFace(w.form->BtnStart->font()));
     QVERIFY(IsJapaneseFace(w.form->RichEdit1->font()));
+    QVERIFY(IsJapaneseFace(w.form->MainMenu1->font()));
+    QVERIFY(IsJapaneseFace(w.form->Help1->font()));
   }
 
   void theWindowOpensWithEveryCommandDisabled() {
