@@ -1,7 +1,7 @@
 find_package(X11 REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
-target_link_libraries(bare_window PRIVATE Qt6::Widgets)
+target_link_libraries(bare_window PRIVATE pelorin_ui)
 add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
 target_link_libraries(startup_bench PRIVATE X11::X11)
 set_target_properties(bare_window startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -9,6 +9,9 @@
 // first top-level window (the window is painted when it is mapped), and
 // reads the process's peak resident memory at that moment. The game's
 // start-up search begins at its first timer tick, after the map.
+//
+// Two peers: the bare window, which draws no text and so never loads a font,
+// and the same window with one line of Japanese in the game's face.
 
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -41,13 +44,13 @@ long PeakKiB(pid_t pid) {
   return -1;
 }
 
-bool Measure(Display* display, const std::string& program, Sample& sample) {
+bool Measure(Display* display, const std::string& program, const char* argument, Sample& sample) {
   // Drain what earlier runs left behind.
   XSync(display, True);
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   bool mapped = false;
@@ -96,36 +99,41 @@ int main(int argc, char* argv[]) {
 
   const std::string game = Beside(argv[0], "pelorin");
   const std::string bare = Beside(argv[0], "bare_window");
-  std::vector<Sample> gameSamples, bareSamples;
-  // Alternating the two spreads any drift of the machine over both.
+  std::vector<Sample> gameSamples, bareSamples, textSamples;
+  // Alternating the programs spreads any drift of the machine over all.
   for (int i = 0; i < runs + 1; ++i) {
-    Sample g{}, b{};
-    if (!Measure(display, game, g) || !Measure(display, bare, b)) {
+    Sample g{}, b{}, t{};
+    if (!Measure(display, game, nullptr, g) || !Measure(display, bare, nullptr, b) ||
+        !Measure(display, bare, "--text", t)) {
       std::fprintf(stderr, "a window did not appear\n");
       return 1;
     }
     if (i == 0) continue;  // the first run warms the caches
     gameSamples.push_back(g);
     bareSamples.push_back(b);
+    textSamples.push_back(t);
   }
 
   auto times = [](const std::vector<Sample>& s) {
     std::vector<double> v;
     for (const auto& x : s) v.push_back(x.milliseconds);
-    return v;
+    return Median(v);
   };
   auto peaks = [](const std::vector<Sample>& s) {
     std::vector<long> v;
     for (const auto& x : s) v.push_back(x.peakKiB);
-    return v;
+    return Median(v);
   };
-  const double gameMs = Median(times(gameSamples)), bareMs = Median(times(bareSamples));
-  const long gameKiB = Median(peaks(gameSamples)), bareKiB = Median(peaks(bareSamples));
+  const double gameMs = times(gameSamples), bareMs = times(bareSamples), textMs = times(textSamples);
+  const long gameKiB = peaks(gameSamples), bareKiB = peaks(bareSamples), textKiB = peaks(textSamples);
   std::printf("runs: %d each, medians\n", runs);
-  std::printf("game:        %8.1f ms to its window, peak %6.1f MiB\n", gameMs, gameKiB / 1024.0);
-  std::printf("bare window: %8.1f ms to its window, peak %6.1f MiB\n", bareMs, bareKiB / 1024.0);
+  std::printf("game:                  %8.1f ms to its window, peak %6.1f MiB\n", gameMs, gameKiB / 1024.0);
+  std::printf("bare window:           %8.1f ms to its window, peak %6.1f MiB\n", bareMs, bareKiB / 1024.0);
+  std::printf("bare window with text: %8.1f ms to its window, peak %6.1f MiB\n", textMs, textKiB / 1024.0);
   std::printf("ratio game/bare: time %.2f (target <= 1.5), peak memory %.2f; game peak %.1f MiB (target < 40)\n",
               gameMs / bareMs, static_cast<double>(gameKiB) / bareKiB, gameKiB / 1024.0);
+  std::printf("ratio game/bare with text: time %.2f, peak memory %.2f\n", gameMs / textMs,
+              static_cast<double>(gameKiB) / textKiB);
   XCloseDisplay(display);
   return 0;
 }
