@@ -28,6 +28,7 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) scripts/test-sanitized.sh
 
 # `make install [PREFIX=/usr/local] [DESTDIR=]`: the game, its menu entry,
 # icons and metadata under PREFIX (see packaging/install.cmake).

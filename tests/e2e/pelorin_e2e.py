@@ -751,6 +751,10 @@ def scenario_full_game(screen, drive, args):
     screen.shot("game-over")
     check(drive.record() == (1, 0, score), "the record holds 1, 0, %d: %r" % (score, drive.record()))
     check(game.high_score() == 500, "the high-score label keeps 500 until the next game")
+    score_ink = lambda: game.client_image().crop(*REGION_TOTALSCORE).count(MAGENTA, 60)
+    wait_for("the score label to blink off", lambda: score_ink() == 0, timeout=5, interval=0.02)
+    wait_for("the score label to blink on", lambda: score_ink() > 200, timeout=5, interval=0.02)
+    log("ok: the score label blinks after the new high score")
     game.close_window()
     check(game.wait_exit() == 0, "closing after the game ends without a box")
 

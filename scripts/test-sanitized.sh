@@ -1,0 +1,36 @@
+#!/bin/sh
+# The engine and window tests, and the fuzz targets' replays, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their
+# own (build-asan by default) and run there. Any report fails the run: the
+# sanitizers halt at the first error, and a leak fails the test it shows in.
+# Leaks inside system libraries are suppressed by scripts/lsan.supp; the
+# summary counts the tests run and the suppressed leaks.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-asan}
+jobs=${JOBS:-$(nproc)}
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+
+# Also for the build: test discovery runs the test programs.
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=1"
+export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+generator=""
+[ -f "$dir/CMakeCache.txt" ] || generator="Unix Makefiles"
+cmake -S "$root" -B "$dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+# Only the test programs: not the game, the benchmarks or the packages.
+targets=$(cmake --build "$dir" --target help | sed -n 's/^\.\.\. \([A-Za-z0-9_]*\(_test\|_fuzz_replay\)\)$/\1/p')
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "$jobs" --target $targets
+
+log="$dir/sanitized-tests.log"
+status=0
+(cd "$dir" && ctest --output-on-failure -j "$jobs" -R '\.|_test$|_fuzz_replay$' --output-log "$log") || status=$?
+tests=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
+suppressed=$(grep -c '^Suppressions used:' "$log" || true)
+echo "Sanitized run: ${tests:-?} tests; $suppressed of them had leaks in system libraries suppressed (scripts/lsan.supp)."
+exit $status
