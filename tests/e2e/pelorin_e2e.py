@@ -27,6 +27,12 @@ import tempfile
 import time
 import unicodedata
 
+try:
+    from Xlib import X, display as xdisplay, error as xerror
+    from Xlib.protocol import event as xevent
+except ImportError:  # reported as the reason to skip
+    X = None
+
 SKIP = 77
 NAMESPACE_FLAG = "PELORIN_E2E_IN_NAMESPACE"
 
@@ -213,7 +219,6 @@ class Screen:
     """An Xvfb display of its own, and the X connection that reads it."""
 
     def __init__(self, shots_dir, scenario):
-        from Xlib import display as xdisplay  # noqa: deferred: only where it runs
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
@@ -262,7 +267,6 @@ class Screen:
 
     def windows(self):
         """Viewable top-level windows as (id, title, x, y, width, height)."""
-        from Xlib import X, error
         found = []
         self.display.sync()
         for w in self.root.query_tree().children:
@@ -275,17 +279,15 @@ class Screen:
                 if name is None:
                     name = w.get_wm_name()
                 found.append((w, name or "", g.x, g.y, g.width, g.height))
-            except error.XError:
+            except xerror.XError:
                 continue
         return found
 
     def close_request(self, window):
         """The window manager's close: WM_DELETE_WINDOW in WM_PROTOCOLS."""
-        from Xlib import X, Xatom  # noqa: F401
-        from Xlib.protocol import event
         protocols = self.display.intern_atom("WM_PROTOCOLS")
         delete = self.display.intern_atom("WM_DELETE_WINDOW")
-        message = event.ClientMessage(window=window, client_type=protocols,
+        message = xevent.ClientMessage(window=window, client_type=protocols,
                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
         self.display.flush()
@@ -294,7 +296,6 @@ class Screen:
 
     def grab(self, x, y, w, h):
         """An Image of the screen rectangle."""
-        from Xlib import X
         raw = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
         return Image(w, h, raw)
 
@@ -363,11 +364,13 @@ class Image:
     def save_png(self, path):
         subprocess.run(["convert", "ppm:-", path], input=self.ppm(), check=True)
 
-    def ocr(self, language="jpn", psm=6, ink=None, paper=None, scale=300, whitelist=None):
-        """The text tesseract reads, after scaling up (and keying the ink)."""
+    def ocr(self, language="jpn", psm=6, ink=None, paper=None, scale=300, whitelist=None, shear=0):
+        """The text tesseract reads, after scaling up (and keying the ink, and
+        shearing a slanted text upright)."""
+        upright = ["-background", "white", "-shear", "%dx0" % shear] if shear else []
         picture = subprocess.run(
             ["convert", "ppm:-", "-filter", "Lanczos", "-resize", "%d%%" % scale,
-             "-bordercolor", "white", "-border", "20", "-colorspace", "Gray", "png:-"],
+             "-bordercolor", "white", "-border", "20"] + upright + ["-colorspace", "Gray", "png:-"],
             input=self.ppm(ink, paper), capture_output=True, check=True).stdout
         command = ["tesseract", "stdin", "stdout", "-l", language, "--psm", str(psm)]
         if whitelist:
@@ -498,9 +501,9 @@ class Game:
         return w, title, (x, y, width, height), image
 
     def read_box(self, expected, timeout=30, shot=None):
-        """Waits for the box, checks its caption and text, and returns its
-        geometry. The text must be more like the expected message than like
-        any other message of the game."""
+        """Waits for the box, checks its caption and text, and returns the
+        box: its window and geometry. The text must be more like the expected
+        message than like any other message of the game."""
         w, title, geometry, image = self.wait_box(timeout)
         read = image.ocr()
         score, best = classify(read)
@@ -511,24 +514,18 @@ class Game:
         check(best == expected and score >= 0.6,
               "the box reads %r (read %r: %.2f like %r)"
               % (first_line(expected), normalised(read), score, first_line(best)))
-        return geometry
+        return w, geometry
 
-    def answer_box(self, key, geometry):
-        x, y, width, height = geometry
+    def answer_box(self, key, box):
+        window, (x, y, width, height) = box
         # The player's pointer rests on the box while pressing the key.
         self.screen.move_pointer(x + width // 2, y + 8)
         self.key(key)
-        wait_for("the box to close", lambda: not self.box_at(geometry), timeout=10)
-
-    def box_at(self, geometry):
-        for _, _, x, y, width, height in self.boxes():
-            if (x, y, width, height) == tuple(geometry):
-                return True
-        return False
+        wait_for("the box to close",
+                 lambda: all(b[0].id != window.id for b in self.boxes()), timeout=10)
 
     def dismiss(self, expected, key="Return", shot=None):
-        geometry = self.read_box(expected, shot=shot)
-        self.answer_box(key, geometry)
+        self.answer_box(key, self.read_box(expected, shot=shot))
 
     def no_box_open(self):
         return not self.boxes()
@@ -540,14 +537,15 @@ class Game:
         return image.ocr(language=language, psm=psm, ink=ink, paper=paper, whitelist=whitelist).strip()
 
     def read_number(self, region, ink):
-        """The number on a label: three readings at different scales and page
-        modes, and the one most of them agree on (the labels' large italic
-        digits read differently at different scales)."""
+        """The number on a score label, one of whose digits tesseract takes
+        for another while they lean: sheared upright (the slant is the
+        font's synthetic oblique, about 12 degrees) and read three ways, the
+        reading most agree on."""
         image = self.client_image().crop(*region)
         readings = []
-        for scale, psm in ((100, 8), (100, 7), (200, 8)):
-            text = image.ocr(language="eng", psm=psm, ink=ink, paper=(OLIVE,), scale=scale,
-                             whitelist="-0123456789")
+        for scale, shear in ((100, -12), (100, -10), (200, -12)):
+            text = image.ocr(language="eng", psm=7, ink=ink, paper=(OLIVE,), scale=scale,
+                             whitelist="-0123456789", shear=shear)
             digits = re.sub(r"[^-0-9]", "", text)
             readings.append(int(digits) if re.fullmatch(r"-?[0-9]+", digits) else None)
         best = max(readings, key=readings.count)
@@ -780,8 +778,8 @@ def scenario_save_and_resume(screen, drive, args):
         _, score = play_known_question(game, counts, score)
         finish_question(game, MSG_USED_UP_CHOOSE)
     game.close_window()
-    geometry = game.read_box(MSG_SAVE, shot="save-question")
-    game.answer_box("Escape", geometry)
+    box = game.read_box(MSG_SAVE, shot="save-question")
+    game.answer_box("Escape", box)
     time.sleep(0.3)
     check(game.main_window() is not None and game.no_box_open(), "Escape keeps the window open")
     check(drive.record() is None, "Escape saves nothing")
@@ -869,9 +867,7 @@ def main():
         for tool in ("Xvfb", "xdotool", "tesseract", "convert"):
             if not shutil.which(tool):
                 raise Skipped(tool + " is not installed")
-        try:
-            import Xlib  # noqa: F401
-        except ImportError:
+        if X is None:
             raise Skipped("python3-xlib is not installed for " + sys.executable)
         enter_namespace()
         drive = Drive()
