@@ -136,22 +136,25 @@ def wait_for(what, probe, timeout=20.0, interval=0.05):
 # ---------------------------------------------------------------- the drive
 
 def enter_namespace():
-    """Re-runs this script inside a private mount namespace, or skips."""
+    """Re-runs this script inside a private mount namespace, or skips. Root
+    gets a plain mount namespace; anyone else (or root without the right to
+    mount) one inside a user namespace, where the kernel allows that."""
     if os.environ.get(NAMESPACE_FLAG):
         return
-    if os.geteuid() != 0:
-        raise Skipped("mounting a tmpfs needs root (running as uid %d)" % os.geteuid())
     unshare = shutil.which("unshare")
     if not unshare:
         raise Skipped("unshare (util-linux) is not installed")
-    probe = subprocess.run([unshare, "--mount", "--propagation", "private", "true"],
-                           capture_output=True, text=True)
-    if probe.returncode != 0:
-        raise Skipped("no private mount namespace here: " + probe.stderr.strip())
-    env = dict(os.environ, **{NAMESPACE_FLAG: "1"})
-    result = subprocess.run([unshare, "--mount", "--propagation", "private",
-                             sys.executable] + sys.argv, env=env)
-    sys.exit(result.returncode)
+    ways = [["--mount", "--propagation", "private"]] if os.geteuid() == 0 else []
+    ways.append(["--user", "--map-root-user", "--mount", "--propagation", "private"])
+    reasons = []
+    for way in ways:
+        probe = subprocess.run([unshare] + way + ["true"], capture_output=True, text=True)
+        if probe.returncode == 0:
+            env = dict(os.environ, **{NAMESPACE_FLAG: "1"})
+            result = subprocess.run([unshare] + way + [sys.executable] + sys.argv, env=env)
+            sys.exit(result.returncode)
+        reasons.append("unshare %s: %s" % (" ".join(way), probe.stderr.strip()))
+    raise Skipped("no private mount namespace here (uid %d): %s" % (os.geteuid(), "; ".join(reasons)))
 
 
 class Drive:
