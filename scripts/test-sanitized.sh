@@ -27,10 +27,17 @@ targets=$(cmake --build "$dir" --target help | sed -n 's/^\.\.\. \([A-Za-z0-9_]*
 # shellcheck disable=SC2086
 cmake --build "$dir" -j "$jobs" --target $targets
 
+# Every test's own output goes to the log, where the sanitizers' reports and
+# the suppressed leaks are counted.
 log="$dir/sanitized-tests.log"
 status=0
-(cd "$dir" && ctest --output-on-failure -j "$jobs" -R '\.|_test$|_fuzz_replay$' --output-log "$log") || status=$?
-tests=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
-suppressed=$(grep -c '^Suppressions used:' "$log" || true)
-echo "Sanitized run: ${tests:-?} tests; $suppressed of them had leaks in system libraries suppressed (scripts/lsan.supp)."
+(cd "$dir" && ctest -V -j "$jobs" -R '\.|_test$|_fuzz_replay$' >"$log" 2>&1) || status=$?
+tests=$(grep -c '^ *[0-9]*/[0-9]* Test *#' "$log" || true)
+reports=$(grep -cE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log" || true)
+suppressed=$(grep -c 'Suppressions used:' "$log" || true)
+if [ "$status" -ne 0 ]; then
+  grep '^ *[0-9]*/[0-9]* Test *#' "$log" | grep -v ' Passed ' || true
+  (cd "$dir" && ctest --rerun-failed --output-on-failure) || true
+fi
+echo "Sanitized run: $tests tests, $reports sanitizer reports, $suppressed with leaks in system libraries suppressed (scripts/lsan.supp); full output in $log."
 exit $status
