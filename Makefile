@@ -45,4 +45,4 @@ package: build
 include fuzz/fuzz.mk
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-fuzz
