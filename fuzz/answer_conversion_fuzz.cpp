@@ -12,12 +12,11 @@
 #include <string_view>
 
 #include "engine/answer_conversion.h"
+#include "fuzz/fuzz_checks.h"
+
+using pelorin::fuzz::Require;
 
 namespace {
-
-void Require(bool ok) {
-  if (!ok) std::abort();
-}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

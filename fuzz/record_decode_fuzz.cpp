@@ -8,14 +8,9 @@
 #include <string_view>
 
 #include "engine/file_record_store.h"
+#include "fuzz/fuzz_checks.h"
 
-namespace {
-
-void Require(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using pelorin::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -10,16 +10,10 @@
 #include <string_view>
 
 #include "engine/rtf_reader.h"
+#include "fuzz/fuzz_checks.h"
 
-namespace {
-
-void Require(bool ok) {
-  if (!ok) std::abort();
-}
-
-bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-
-}  // namespace
+using pelorin::fuzz::IsSurrogate;
+using pelorin::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

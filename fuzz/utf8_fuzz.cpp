@@ -9,17 +9,11 @@
 #include <string_view>
 
 #include "engine/text_codec.h"
+#include "fuzz/fuzz_checks.h"
 
-namespace {
-
-void Require(bool ok) {
-  if (!ok) std::abort();
-}
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
+using pelorin::fuzz::IsHighSurrogate;
+using pelorin::fuzz::IsLowSurrogate;
+using pelorin::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

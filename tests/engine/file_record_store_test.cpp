@@ -83,14 +83,6 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-GameRecord Record(std::int32_t questionNo, std::int32_t score, std::int32_t highScore) {
-  GameRecord r;
-  r.RecQuestionNo = questionNo;
-  r.RecScore = score;
-  r.RecHighScore = highScore;
-  return r;
-}
-
 // 5, 380, 700 as the file holds them.
 const std::string kFiveThreeEightySevenHundred =
     Bytes({0x05, 0, 0, 0, 0x7C, 0x01, 0, 0, 0xBC, 0x02, 0, 0});
@@ -126,19 +118,19 @@ TEST_P(RecordContentTest, ReadsTheFirstTwelveBytesAndLeavesTheRestZero) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, RecordContentTest,
     ::testing::Values(
-        ContentCase{"EmptyFileIsAllZero", "", Record(0, 0, 0)},
+        ContentCase{"EmptyFileIsAllZero", "", GameRecord{0, 0, 0}},
         ContentCase{"TwelveBytesAreThreeLittleEndianFields", kFiveThreeEightySevenHundred,
-                    Record(5, 380, 700)},
+                    GameRecord{5, 380, 700}},
         ContentCase{"SixBytesFillTheFirstFieldAndTheLowHalfOfTheSecond",
-                    Bytes({0x05, 0, 0, 0, 0x34, 0x12}), Record(5, 0x1234, 0)},
+                    Bytes({0x05, 0, 0, 0, 0x34, 0x12}), GameRecord{5, 0x1234, 0}},
         ContentCase{"ElevenBytesLeaveTheTopByteOfTheHighScoreZero",
-                    Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF}), Record(1, 2, 0x00FFFFFF)},
+                    Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF}), GameRecord{1, 2, 0x00FFFFFF}},
         ContentCase{"BytesAfterTheTwelfthDoNotCount",
                     kFiveThreeEightySevenHundred + Bytes({9, 9, 9, 9, 9, 9, 9, 9}),
-                    Record(5, 380, 700)},
+                    GameRecord{5, 380, 700}},
         ContentCase{"ValuesAreSignedAndTakenUnchecked",
                     Bytes({0x0B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}),
-                    Record(11, -1, INT32_MIN)}),
+                    GameRecord{11, -1, INT32_MIN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Names that are no record ---
@@ -175,7 +167,7 @@ TEST_F(FileRecordStoreTest, ALinkToARegularFileIsReadThroughTheLink) {
   MakeDataFolder();
   WriteFile(scratch_.path() + "/real.dat", kFiveThreeEightySevenHundred);
   ASSERT_EQ(::symlink("../real.dat", RecordPath().c_str()), 0);
-  EXPECT_THAT(store_.Read(RecordPath()), Optional(Record(5, 380, 700)));
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{5, 380, 700}));
 }
 
 TEST_F(FileRecordStoreTest, ARecordThatCannotBeOpenedThrowsWithTheSystemsDescription) {
@@ -195,7 +187,7 @@ TEST_F(FileRecordStoreTest, ARecordThatCannotBeOpenedThrowsWithTheSystemsDescrip
 
 TEST_F(FileRecordStoreTest, SavingCreatesTheDataFolderWithItsMissingParents) {
   const std::string path = scratch_.path() + "/a/b/data/record.dat";
-  store_.Write(path, Record(1, 0, 500));
+  store_.Write(path, GameRecord{1, 0, 500});
   EXPECT_EQ(FileBytes(path), Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x01, 0, 0}));
   EXPECT_THAT(Entries(scratch_.path() + "/a/b/data"), ::testing::ElementsAre("record.dat"));
 }
@@ -203,17 +195,17 @@ TEST_F(FileRecordStoreTest, SavingCreatesTheDataFolderWithItsMissingParents) {
 TEST_F(FileRecordStoreTest, SavingWritesExactlyTwelveLittleEndianBytesOverALongerFile) {
   MakeDataFolder();
   WriteFile(RecordPath(), std::string(20, '\x55'));
-  store_.Write(RecordPath(), Record(-2, 0x12345678, INT32_MIN));
+  store_.Write(RecordPath(), GameRecord{-2, 0x12345678, INT32_MIN});
   EXPECT_EQ(FileBytes(RecordPath()),
             Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0x80}));
-  EXPECT_THAT(store_.Read(RecordPath()), Optional(Record(-2, 0x12345678, INT32_MIN)));
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{-2, 0x12345678, INT32_MIN}));
 }
 
 TEST_F(FileRecordStoreTest, SavingKeepsTheReplacedFilesPermissions) {
   MakeDataFolder();
   WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
   ASSERT_EQ(::chmod(RecordPath().c_str(), 0604), 0);
-  store_.Write(RecordPath(), Record(1, 380, 700));
+  store_.Write(RecordPath(), GameRecord{1, 380, 700});
   struct stat info {};
   ASSERT_EQ(::stat(RecordPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -226,7 +218,7 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkReplacesTheFileItPointsToAndKeepsT
   WriteFile(elsewhere + "/real.dat", kFiveThreeEightySevenHundred);
   ASSERT_EQ(::symlink("../elsewhere/real.dat", RecordPath().c_str()), 0);
 
-  store_.Write(RecordPath(), Record(1, 380, 900));
+  store_.Write(RecordPath(), GameRecord{1, 380, 900});
 
   struct stat info {};
   ASSERT_EQ(::lstat(RecordPath().c_str(), &info), 0);
@@ -240,7 +232,7 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkReplacesTheFileItPointsToAndKeepsT
 TEST_F(FileRecordStoreTest, SavingThroughALinkToAMissingFileCreatesThatFile) {
   MakeDataFolder();
   ASSERT_EQ(::symlink("kept.dat", RecordPath().c_str()), 0);
-  store_.Write(RecordPath(), Record(1, 0, 500));
+  store_.Write(RecordPath(), GameRecord{1, 0, 500});
   EXPECT_EQ(FileBytes(DataFolder() + "/kept.dat").size(), 12u);
   struct stat info {};
   ASSERT_EQ(::lstat(RecordPath().c_str(), &info), 0);
@@ -250,7 +242,7 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkToAMissingFileCreatesThatFile) {
 TEST_F(FileRecordStoreTest, SavingOverAFolderNamedRecordDatFailsAndLeavesNoNewFile) {
   MakeDataFolder();
   ASSERT_EQ(::mkdir(RecordPath().c_str(), 0755), 0);
-  EXPECT_THROW(store_.Write(RecordPath(), Record(1, 0, 500)), RecordError);
+  EXPECT_THROW(store_.Write(RecordPath(), GameRecord{1, 0, 500}), RecordError);
   struct stat info {};
   ASSERT_EQ(::stat(RecordPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -260,7 +252,7 @@ TEST_F(FileRecordStoreTest, SavingOverAFolderNamedRecordDatFailsAndLeavesNoNewFi
 TEST_F(FileRecordStoreTest, SavingThroughALinkToADeviceIsRefusedAndTheDeviceUntouched) {
   MakeDataFolder();
   ASSERT_EQ(::symlink("/dev/null", RecordPath().c_str()), 0);
-  EXPECT_THROW(store_.Write(RecordPath(), Record(1, 0, 500)), RecordError);
+  EXPECT_THROW(store_.Write(RecordPath(), GameRecord{1, 0, 500}), RecordError);
   struct stat info {};
   ASSERT_EQ(::stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
@@ -270,7 +262,7 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkToADeviceIsRefusedAndTheDeviceUnto
 TEST_F(FileRecordStoreTest, SavingFailsWhenDataIsAFileAndLeavesThatFileAlone) {
   WriteFile(DataFolder(), "not a folder");
   try {
-    store_.Write(RecordPath(), Record(1, 0, 500));
+    store_.Write(RecordPath(), GameRecord{1, 0, 500});
     ADD_FAILURE() << "no RecordError";
   } catch (const RecordError& e) {
     EXPECT_THAT(e.what(), HasSubstr(std::strerror(ENOTDIR)));
@@ -301,7 +293,7 @@ TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritabl
   ASSERT_EQ(::chmod(DataFolder().c_str(), 0777), 0);
   EXPECT_TRUE(HoldsForAnOrdinaryUser([&] {
     try {
-      store_.Write(RecordPath(), Record(1, 0, 9999));
+      store_.Write(RecordPath(), GameRecord{1, 0, 9999});
       return false;
     } catch (const RecordError& e) {
       return std::string(e.what()).find(std::strerror(EACCES)) != std::string::npos;
@@ -318,7 +310,7 @@ TEST_F(FileRecordStoreTest, AShortWriteFailsAndTheOldRecordKeepsEveryByte) {
     FileSizeLimit limit(6);
     ASSERT_TRUE(limit.active());
     try {
-      store_.Write(RecordPath(), Record(1, 0, 9999));
+      store_.Write(RecordPath(), GameRecord{1, 0, 9999});
       ADD_FAILURE() << "no RecordError";
     } catch (const RecordError& e) {
       EXPECT_THAT(e.what(), HasSubstr(std::strerror(EFBIG)));

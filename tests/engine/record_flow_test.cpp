@@ -44,14 +44,6 @@ using ::testing::Optional;
 using testing::FileSizeLimit;
 using testing::FakeGameView;
 
-GameRecord Record(std::int32_t questionNo, std::int32_t score, std::int32_t highScore) {
-  GameRecord r;
-  r.RecQuestionNo = questionNo;
-  r.RecScore = score;
-  r.RecHighScore = highScore;
-  return r;
-}
-
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
 
 MATCHER(IsErrorBox, "an error box") { return arg.rfind(u"error: ", 0) == 0; }
@@ -187,7 +179,7 @@ struct OfferCase {
 class ResumeOfferTest : public RecordFlowTest, public ::testing::WithParamInterface<OfferCase> {};
 
 TEST_P(ResumeOfferTest, DecliningOrNoOfferStartsAtQuestionOneAndLeavesTheFile) {
-  SaveFile(Record(GetParam().recQuestionNo, 240, 810));
+  SaveFile(GameRecord{GetParam().recQuestionNo, 240, 810});
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   run->view.confirmAnswers = {Answer::No};
@@ -213,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(QuestionNumbers, ResumeOfferTest,
                          });
 
 TEST_F(RecordFlowTest, AcceptingTheOfferGoesOnAtTheSavedQuestionWithTheSavedScore) {
-  SaveFile(Record(2, 240, 810));
+  SaveFile(GameRecord{2, 240, 810});
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   run->view.confirmAnswers = {Answer::Yes};
@@ -269,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
     Games, EndGameSaveTest,
     ::testing::Values(
         EndCase{"FirstRunBelowTheDefaultHighScoreCreatesTheFile", std::nullopt, 420, std::nullopt,
-                Record(1, 0, 500), u"500 "},
+                GameRecord{1, 0, 500}, u"500 "},
         EndCase{"ANewHighScoreIsSavedTwiceKeepingTheSavedGameUntilTheReset",
-                Record(4, 240, 500), 650, Record(4, 240, 650), Record(1, 240, 650), u"650 "},
-        EndCase{"AScoreEqualToTheHighScoreSavesOnlyAtTheEnd", Record(3, 120, 700), 700,
-                Record(3, 120, 700), Record(1, 120, 700), u"700 "}),
+                GameRecord{4, 240, 500}, 650, GameRecord{4, 240, 650}, GameRecord{1, 240, 650}, u"650 "},
+        EndCase{"AScoreEqualToTheHighScoreSavesOnlyAtTheEnd", GameRecord{3, 120, 700}, 700,
+                GameRecord{3, 120, 700}, GameRecord{1, 120, 700}, u"700 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Saves that fail ---
@@ -314,7 +306,7 @@ TEST_F(FailedSaveTest, AFolderNamedRecordDatMakesBothEndOfGameSavesFailAndStays)
 }
 
 TEST_F(FailedSaveTest, AShortWriteAtTheEndOfAGameLeavesThePreviousRecordByteForByte) {
-  SaveFile(Record(4, 240, 500));
+  SaveFile(GameRecord{4, 240, 500});
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   {
@@ -331,14 +323,14 @@ TEST_F(FailedSaveTest, AShortWriteAtTheEndOfAGameLeavesThePreviousRecordByteForB
 const std::u16string kSaveBox = u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]";
 
 TEST_F(RecordFlowTest, ClosingWithYesSavesTheGameAndTheNextStartOffersToGoOnThere) {
-  SaveFile(Record(1, 0, 700));
+  SaveFile(GameRecord{1, 0, 700});
   auto run = Start();
   run->flow.FormCreate();
   run->flow.State().QuestionNo = 5;  // question 4 judged
   run->flow.State().Score = 380;
   run->view.confirmAnswers = {Answer::Yes};
   EXPECT_TRUE(run->flow.FormCloseQuery());
-  EXPECT_THAT(FileRecord(), Optional(Record(5, 380, 700)));
+  EXPECT_THAT(FileRecord(), Optional(GameRecord{5, 380, 700}));
 
   auto next = Start();
   next->view.confirmAnswers = {Answer::Yes};
@@ -351,7 +343,7 @@ TEST_F(RecordFlowTest, ClosingWithYesSavesTheGameAndTheNextStartOffersToGoOnTher
 }
 
 TEST_F(RecordFlowTest, AFailedSaveOnClosingKeepsTheWindowOpenAndThePreviousRecord) {
-  SaveFile(Record(1, 0, 700));
+  SaveFile(GameRecord{1, 0, 700});
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   run->flow.FormCreate();

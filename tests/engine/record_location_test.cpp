@@ -38,14 +38,6 @@ using testing::FakeFileReader;
 using testing::FakeGameView;
 using testing::ScratchProgramFolder;
 
-GameRecord Record(std::int32_t questionNo, std::int32_t score, std::int32_t highScore) {
-  GameRecord r;
-  r.RecQuestionNo = questionNo;
-  r.RecScore = score;
-  r.RecHighScore = highScore;
-  return r;
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -164,8 +156,8 @@ class RecordPlaceTest : public ::testing::TestWithParam<Copy> {
 };
 
 TEST_P(RecordPlaceTest, ASavedGameIsResumedFromTheCopysOwnRecord) {
-  FileRecordStore().Write(Expected(), Record(6, 420, 810));
-  FileRecordStore().Write(Other(), Record(3, 100, 990));
+  FileRecordStore().Write(Expected(), GameRecord{6, 420, 810});
+  FileRecordStore().Write(Other(), GameRecord{3, 100, 990});
   ProgramRun run(folder_, environment_);
   run.view.confirmAnswers = {Answer::Yes};
   run.flow.FormCreate();
@@ -184,7 +176,7 @@ TEST_P(RecordPlaceTest, ClosingAGameSavesItOnlyInTheCopysOwnPlace) {
   first.flow.State().Score = 250;
   first.view.confirmAnswers = {Answer::Yes};
   ASSERT_TRUE(first.flow.FormCloseQuery());
-  EXPECT_THAT(FileRecordStore().Read(Expected()), Optional(Record(4, 250, 500)));
+  EXPECT_THAT(FileRecordStore().Read(Expected()), Optional(GameRecord{4, 250, 500}));
   EXPECT_FALSE(Exists(Other()));
   if (GetParam() == Copy::Installed) {
     EXPECT_FALSE(Exists(folder_.App() + "data"));
@@ -228,7 +220,7 @@ TEST(InstalledCopy, ANewHighScoreGoesToTheDataFolderUnderTheHome) {
   run.flow.State().Score = 900;
   run.flow.EndGame();
   EXPECT_THAT(FileRecordStore().Read(folder.Root() + "/home/.local/share/pelorin/data/record.dat"),
-              Optional(Record(1, 0, 900)));
+              Optional(GameRecord{1, 0, 900}));
   EXPECT_FALSE(Exists(folder.App() + "data"));
 }
 
