@@ -34,7 +34,7 @@ QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 enum class Background { Window, Yellow, Transparent };
 enum class Sizing { AutoLeft, AutoRight, Fixed, FixedCentred, FixedWrapped };
 
-struct LabelSpec {
+struct LabelLayout {
   Label id;
   const char* name;
   int left, top, width, height;
@@ -49,7 +49,7 @@ struct LabelSpec {
 
 // The labels in the order they are made: a later one is drawn over an
 // earlier one where they overlap.
-constexpr std::array<LabelSpec, 11> kLabels{{
+constexpr std::array<LabelLayout, 11> kLabels{{
     {Label::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false, Background::Yellow, Sizing::FixedCentred, u"", false},
     {Label::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false, Background::Window, Sizing::AutoLeft, u"個", true},
     {Label::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false, Background::Window, Sizing::AutoLeft, u"○", false},
@@ -86,7 +86,7 @@ constexpr std::array<LabelSpeech, 11> kLabelSpeech{{
     {Label::LblYomi, u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
 
-struct ButtonSpec {
+struct ButtonLayout {
   const char* name;
   int left, top, width, height;
   Rgb color;
@@ -94,11 +94,11 @@ struct ButtonSpec {
   const char16_t* description;  // for screen readers; the name is the caption
 };
 
-constexpr ButtonSpec kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
+constexpr ButtonLayout kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
                                u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"};
-constexpr ButtonSpec kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
+constexpr ButtonLayout kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
                                    u"別のテキストファイルを選んで問題文にします"};
-constexpr ButtonSpec kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
+constexpr ButtonLayout kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
                               u"この問題を飛ばします。得点は入らず、問題数も減りません"};
 constexpr int kButtonPixels = 16;
 
@@ -106,9 +106,9 @@ constexpr int kButtonPixels = 16;
 constexpr QPoint kNoticeAt{200, 355};
 constexpr QRect kNoticeRect{200, 355, 150, 30};
 
-const LabelSpec& SpecOf(Label id) {
-  for (const LabelSpec& spec : kLabels)
-    if (spec.id == id) return spec;
+const LabelLayout& LayoutOf(Label id) {
+  for (const LabelLayout& layout : kLabels)
+    if (layout.id == id) return layout;
   std::terminate();
 }
 
@@ -136,27 +136,27 @@ void NameLabel(QLabel* label, Label id) {
 
 // An auto-size label takes its caption's size and keeps the edge it is
 // aligned to.
-void FitLabel(QLabel* label, const LabelSpec& spec) {
-  if (spec.sizing != Sizing::AutoLeft && spec.sizing != Sizing::AutoRight) return;
+void FitLabel(QLabel* label, const LabelLayout& layout) {
+  if (layout.sizing != Sizing::AutoLeft && layout.sizing != Sizing::AutoRight) return;
   const QSize size = label->sizeHint();
-  const int right = spec.left + spec.width;
-  const int left = spec.sizing == Sizing::AutoRight ? right - size.width() : spec.left;
-  label->setGeometry(left, spec.top, size.width(), size.height());
+  const int right = layout.left + layout.width;
+  const int left = layout.sizing == Sizing::AutoRight ? right - size.width() : layout.left;
+  label->setGeometry(left, layout.top, size.width(), size.height());
 }
 
-QPushButton* MakeButton(QWidget* parent, const ButtonSpec& spec) {
-  auto* button = new QPushButton(QString::fromUtf16(spec.caption), parent);
-  button->setObjectName(QString::fromLatin1(spec.name));
-  button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout) {
+  auto* button = new QPushButton(QString::fromUtf16(layout.caption), parent);
+  button->setObjectName(QString::fromLatin1(layout.name));
+  button->setGeometry(layout.left, layout.top, layout.width, layout.height);
   button->setFont(GameFont(kButtonPixels, true));
   QPalette palette = button->palette();
-  palette.setColor(QPalette::Active, QPalette::ButtonText, ToColor(spec.color));
-  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToColor(spec.color));
+  palette.setColor(QPalette::Active, QPalette::ButtonText, ToColor(layout.color));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToColor(layout.color));
   button->setPalette(palette);
   button->setAutoDefault(false);
   button->setEnabled(false);
   button->setAccessibleName(button->text());
-  button->setAccessibleDescription(QString::fromUtf16(spec.description));
+  button->setAccessibleDescription(QString::fromUtf16(layout.description));
   return button;
 }
 
@@ -226,32 +226,32 @@ void TForm1::BuildControls() {
 
   std::array<QLabel*, kLabels.size()> labels{};
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
-    const LabelSpec& spec = kLabels[i];
+    const LabelLayout& layout = kLabels[i];
     auto* label = new QLabel(client_);
-    label->setObjectName(QString::fromLatin1(spec.name));
-    label->setFont(GameFont(spec.pixels, spec.bold, spec.italic));
+    label->setObjectName(QString::fromLatin1(layout.name));
+    label->setFont(GameFont(layout.pixels, layout.bold, layout.italic));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToColor(spec.color));
-    palette.setColor(QPalette::Window, spec.background == Background::Yellow
+    palette.setColor(QPalette::WindowText, ToColor(layout.color));
+    palette.setColor(QPalette::Window, layout.background == Background::Yellow
                                            ? QColor(255, 255, 0)
                                            : ToColor(kOlive));
     label->setPalette(palette);
-    label->setAutoFillBackground(spec.background != Background::Transparent);
+    label->setAutoFillBackground(layout.background != Background::Transparent);
     Qt::Alignment align = Qt::AlignTop;
-    if (spec.sizing == Sizing::FixedCentred) align |= Qt::AlignHCenter;
-    else if (spec.sizing == Sizing::AutoRight) align |= Qt::AlignRight;
+    if (layout.sizing == Sizing::FixedCentred) align |= Qt::AlignHCenter;
+    else if (layout.sizing == Sizing::AutoRight) align |= Qt::AlignRight;
     else align |= Qt::AlignLeft;
     label->setAlignment(align);
-    label->setWordWrap(spec.sizing == Sizing::FixedWrapped);
+    label->setWordWrap(layout.sizing == Sizing::FixedWrapped);
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromUtf16(spec.caption));
-    label->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    label->setText(QString::fromUtf16(layout.caption));
+    label->setGeometry(layout.left, layout.top, layout.width, layout.height);
     // A hidden label is fitted when it gets its caption, before it is
     // shown: measuring it now would load its font for nothing.
-    if (spec.shown) FitLabel(label, spec);
-    NameLabel(label, spec.id);
-    label->setAccessibleDescription(QString::fromUtf16(SpeechOf(spec.id).description));
-    label->setVisible(spec.shown);
+    if (layout.shown) FitLabel(label, layout);
+    NameLabel(label, layout.id);
+    label->setAccessibleDescription(QString::fromUtf16(SpeechOf(layout.id).description));
+    label->setVisible(layout.shown);
     labels[i] = label;
   }
   LblVesk = labels[0];
@@ -366,7 +366,7 @@ void TForm1::SetCaption(Label label, const std::u16string& caption) {
   const QString text = Caption(caption);
   if (widget->text() == text) return;
   widget->setText(text);
-  FitLabel(widget, SpecOf(label));
+  FitLabel(widget, LayoutOf(label));
   NameLabel(widget, label);
 }
 
