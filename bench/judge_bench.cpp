@@ -25,6 +25,7 @@
 #include "engine/decimal_text.h"
 #include "engine/file_reader.h"
 #include "ui/fonts.h"
+#include "ui/main_window.h"
 #include "ui/rich_text_view.h"
 
 namespace {
@@ -94,12 +95,7 @@ struct Bench {
   std::unique_ptr<pelorin::ui::QtRichTextView> view;
 
   Bench() : edit(std::make_unique<QTextEdit>()) {
-    edit->setGeometry(8, 32, 665, 321);
-    edit->setFont(pelorin::ui::GameFont(64, true));
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(166, 202, 240));
-    palette.setColor(QPalette::Text, QColor(0, 128, 0));
-    edit->setPalette(palette);
+    pelorin::ui::LayOutRichEdit1(edit.get());
     view = std::make_unique<pelorin::ui::QtRichTextView>(edit.get(), files);
     edit->show();
     Settle();

@@ -162,6 +162,15 @@ QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout) {
 
 }  // namespace
 
+void LayOutRichEdit1(QTextEdit* edit) {
+  edit->setGeometry(8, 32, 665, 321);
+  edit->setFont(GameFont(64, true));
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, QColor(166, 202, 240));
+  palette.setColor(QPalette::Text, QColor(0, 128, 0));
+  edit->setPalette(palette);
+}
+
 void AnswerBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (onKeyDown) onKeyDown(enter ? kEnterKey : event->key());
@@ -268,17 +277,10 @@ void TForm1::BuildControls() {
 
   RichEdit1 = new QTextEdit(client_);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  RichEdit1->setGeometry(8, 32, 665, 321);
-  RichEdit1->setFont(GameFont(64, true));
+  LayOutRichEdit1(RichEdit1);
   RichEdit1->setAccessibleName(QStringLiteral("問題文"));
   RichEdit1->setAccessibleDescription(
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
-  {
-    QPalette palette = RichEdit1->palette();
-    palette.setColor(QPalette::Base, QColor(166, 202, 240));
-    palette.setColor(QPalette::Text, QColor(0, 128, 0));
-    RichEdit1->setPalette(palette);
-  }
   richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
 
   BtnStart = MakeButton(client_, kBtnStart);

@@ -26,6 +26,10 @@ namespace pelorin::ui {
 
 class TForm2;
 
+// RichEdit1's place, base font and colours in the window; also for tests and
+// benchmarks that need the view exactly as the game shows it.
+void LayOutRichEdit1(QTextEdit* edit);
+
 // The one-line answer box: it reports every key before acting on it, and
 // Enter inserts nothing.
 class AnswerBox : public QLineEdit {

@@ -14,6 +14,7 @@
 #include "engine/count_and_mark.h"
 #include "engine/file_reader.h"
 #include "ui/fonts.h"
+#include "ui/main_window.h"
 #include "ui/rich_text_view.h"
 
 using pelorin::FileReadError;
@@ -37,12 +38,7 @@ class MapReader final : public pelorin::FileReader {
 // The widget as the main window sets it up.
 std::unique_ptr<QTextEdit> MakeEdit() {
   auto edit = std::make_unique<QTextEdit>();
-  edit->setGeometry(8, 32, 665, 321);
-  edit->setFont(pelorin::ui::GameFont(64, true));
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, QColor(166, 202, 240));
-  palette.setColor(QPalette::Text, QColor(0, 128, 0));
-  edit->setPalette(palette);
+  pelorin::ui::LayOutRichEdit1(edit.get());
   return edit;
 }
 
