@@ -14,6 +14,7 @@
 #include "engine/directory_lister.h"
 #include "engine/random_source.h"
 #include "tests/engine/fake_services.h"
+#include "tests/ui/null_opener.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/main_window.h"
@@ -24,11 +25,7 @@ using pelorin::ui::TForm2;
 
 namespace {
 
-class NullOpener : public pelorin::ui::DocumentOpener {
- public:
-  void OpenFile(const QString&) override {}
-  void OpenAddress(const QString&) override {}
-};
+using pelorin::testing::NullOpener;
 
 // Both windows on fakes; the timer is stopped so no search walks the disk.
 struct Windows {

@@ -20,6 +20,7 @@
 #include "engine/directory_lister.h"
 #include "engine/random_source.h"
 #include "tests/engine/fake_services.h"
+#include "tests/ui/null_opener.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -30,11 +31,7 @@ using pelorin::ui::TForm1;
 
 namespace {
 
-class NullOpener : public pelorin::ui::DocumentOpener {
- public:
-  void OpenFile(const QString&) override {}
-  void OpenAddress(const QString&) override {}
-};
+using pelorin::testing::NullOpener;
 
 // A main window on fakes. Its timer is stopped at once, so no start-up
 // search walks the real disk.

@@ -1,0 +1,15 @@
+#pragma once
+// A DocumentOpener that opens nothing, for widget tests that never open a
+// document.
+
+#include "ui/document_opener.h"
+
+namespace pelorin::testing {
+
+class NullOpener : public ui::DocumentOpener {
+ public:
+  void OpenFile(const QString&) override {}
+  void OpenAddress(const QString&) override {}
+};
+
+}  // namespace pelorin::testing
