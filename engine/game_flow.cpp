@@ -121,7 +121,7 @@ void GameFlow::Timer1Timer() {
 void GameFlow::BtnMondaiBunClick() {
   if (!DrawQuestionText()) return;
   NewQuestion();
-  view_.SetCaption(Label::LblFileName, Utf8ToUtf16(state_.MondaiFile));
+  view_.SetCaption(Label::LblFileName, Utf8ToUtf16(state_.QuestionFile));
   if (state_.QuestionNo == 1) {
     view_.SetCaption(Label::LblTotalScore, u"0 ");
     view_.StopTimer();
@@ -144,7 +144,9 @@ void GameFlow::NewQuestion() {
     view_.SetBaseSize(13);
     view_.SetBaseColor({0, 0, 0});
     view_.SetBaseStyle({});
-    view_.LoadFile(state_.MondaiFile);
+    // The file CandidateText came from: after a failed draw MondaiFile names
+    // the file that failed, while the question is still asked from this one.
+    view_.LoadFile(state_.QuestionFile);
   } catch (const std::exception&) {
     view_.Inform(std::u16string(text::kCannotLoadView));
     view_.SetEnabled(Control::BtnMondaiBun, true);

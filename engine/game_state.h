@@ -26,6 +26,9 @@ struct GameState {
   std::vector<std::string> TextFileList;  // texts still available in this game
   std::vector<std::string> AllTextFiles;  // everything the start-up search found
   std::string MondaiFile;                 // path of the latest draw attempt
+  // The file of the latest successful draw: CandidateText comes from it,
+  // and it is what the view shows. A failed draw leaves it as it was.
+  std::string QuestionFile;
   std::u16string CandidateText;           // what of the current text may still be asked
   std::u16string QuestionChar;            // the asked character: one code unit
   std::int32_t CorrectCount = 0;          // occurrences found by the last count

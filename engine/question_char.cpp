@@ -18,6 +18,42 @@ static constexpr std::array<char16_t, 7> kExcludedChars{
     0xF8F0,  // code page 932's byte 0xA0; U+F8F1 to U+F8F3 may be asked
 };
 
+// Units that show nothing on their own, which only a UTF-8 text can hold:
+// the other blanks, the line and paragraph separators, the default-ignorable
+// code points of the BMP (format characters such as the soft hyphen, the
+// zero-width characters and the byte-order mark, variation selectors,
+// fillers) and the noncharacters. Code page 932 gives none of them, so a
+// code-page text draws exactly as before.
+struct UnitRange {
+  char16_t first, last;
+};
+
+static constexpr std::array<UnitRange, 23> kInvisibleUnits{{
+    {0x00A0, 0x00A0},  // no-break space
+    {0x00AD, 0x00AD},  // soft hyphen
+    {0x034F, 0x034F},  // combining grapheme joiner
+    {0x061C, 0x061C},  // Arabic letter mark
+    {0x115F, 0x1160},  // Hangul choseong and jungseong fillers
+    {0x1680, 0x1680},  // Ogham space mark
+    {0x17B4, 0x17B5},  // Khmer inherent vowels
+    {0x180B, 0x180F},  // Mongolian variation selectors and vowel separator
+    {0x2000, 0x200A},  // en quad to hair space
+    {0x200B, 0x200F},  // zero-width space, joiners, direction marks
+    {0x2028, 0x2029},  // line and paragraph separators
+    {0x202A, 0x202E},  // directional embeddings and overrides
+    {0x202F, 0x202F},  // narrow no-break space
+    {0x205F, 0x205F},  // medium mathematical space
+    {0x2060, 0x206F},  // word joiner, invisible operators, isolates, deprecated formats
+    {0x3164, 0x3164},  // Hangul filler
+    {0xFDD0, 0xFDEF},  // noncharacters
+    {0xFE00, 0xFE0F},  // variation selectors
+    {0xFEFF, 0xFEFF},  // zero-width no-break space (byte-order mark)
+    {0xFFA0, 0xFFA0},  // half-width Hangul filler
+    {0xFFF0, 0xFFF8},  // unassigned, default ignorable
+    {0xFFFE, 0xFFFF},  // noncharacters
+    {0xD800, 0xDFFF},  // surrogates: half a character can be neither shown nor counted
+}};
+
 struct HintEntry {
   char16_t character;
   std::u16string_view hint;
@@ -110,13 +146,16 @@ constexpr bool EachCharacterOnce() {
 }
 static_assert(EachCharacterOnce(), "a character has two reading hints");
 
-bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool IsInvisible(char16_t unit) {
+  return std::any_of(kInvisibleUnits.begin(), kInvisibleUnits.end(),
+                     [unit](const UnitRange& r) { return unit >= r.first && unit <= r.last; });
+}
 
 }  // namespace
 
 bool IsDrawableUnit(char16_t unit) {
-  return !IsSurrogate(unit) &&
-         std::find(kExcludedChars.begin(), kExcludedChars.end(), unit) == kExcludedChars.end();
+  return std::find(kExcludedChars.begin(), kExcludedChars.end(), unit) == kExcludedChars.end() &&
+         !IsInvisible(unit);
 }
 
 bool HasDrawableChar(const std::u16string& candidateText) {

@@ -4,8 +4,13 @@
 // The draw works on UTF-16 code units. A unit may be asked unless it is one
 // of the seven excluded characters (space, ideographic space, tab, carriage
 // return, line feed, backspace and U+F8F0, which code page 932 gives for the
-// byte 0xA0) or half of a surrogate pair: half a character can be neither
-// shown nor counted alone.
+// byte 0xA0), a unit that shows nothing on its own (the other blanks such
+// as U+00A0 and U+2000..U+200A, U+2028, U+2029, the default-ignorable code
+// points such as U+00AD, U+200B..U+200F, U+2060..U+2064 and U+FEFF, and the
+// noncharacters U+FDD0..U+FDEF, U+FFFE, U+FFFF), or half of a surrogate
+// pair: half a character can be neither shown nor counted alone. Code page
+// 932 gives none of the invisible units, so U+0080 and U+F8F1..U+F8F3 from a
+// code-page text may be asked.
 
 #include <string>
 

@@ -30,7 +30,7 @@ enum class AfterQuestionEffect { None, DisableMondaiBun, DisableStart, EndGame }
 
 struct AfterQuestionRow {
   bool textServes;          // the current text can serve another question
-  bool anotherTextRemains;  // TextFileList holds an entry other than MondaiFile
+  bool anotherTextRemains;  // TextFileList holds an entry other than QuestionFile
   std::u16string_view message;
   AfterQuestionEffect effect;
 };
@@ -79,6 +79,7 @@ bool GameFlow::DrawQuestionText() {
       }
       if (taken) {
         state_.CandidateText = std::move(candidate);
+        state_.QuestionFile = state_.MondaiFile;
         return true;
       }
     }
@@ -95,7 +96,9 @@ void GameFlow::AfterQuestion() {
                     candidate.end());
   }
   const bool serves = CanServe(candidate);
-  const bool another = AnotherTextRemains(state_.TextFileList, state_.MondaiFile);
+  // The current text is the one CandidateText came from, also after a draw
+  // that failed on another file.
+  const bool another = AnotherTextRemains(state_.TextFileList, state_.QuestionFile);
   for (const AfterQuestionRow& row : kAfterQuestionRows) {
     if (row.textServes != serves || row.anotherTextRemains != another) continue;
     if (!row.message.empty()) view_.Inform(std::u16string(row.message));

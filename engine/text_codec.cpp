@@ -185,6 +185,13 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// Units the view cannot hold as characters, so that the pool and the view
+// see the same text: the paragraph separator is a line break there, and the
+// two noncharacters that mark frames inside the view are left out. (As
+// U+FFFD they would become a visible character that the file never held.)
+constexpr std::string_view kUtf8ParagraphSeparator = "\xE2\x80\xA9";
+constexpr std::string_view kUtf8FrameMarkers[] = {"\xEF\xB7\x90", "\xEF\xB7\x91"};
+
 }  // namespace
 
 JoinedFileText JoinedText(std::string_view fileBytes) {
@@ -194,8 +201,11 @@ JoinedFileText JoinedText(std::string_view fileBytes) {
     joined.encoding = TextEncoding::Utf8;
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   }
-  // CR and LF never occur inside a character of either encoding, so the
-  // breaks can be normalised on the bytes.
+  // CR and LF never occur inside a character of either encoding, and a
+  // UTF-8 sequence never inside another, so the breaks can be normalised on
+  // the bytes.
+  const bool utf8 = joined.encoding == TextEncoding::Utf8;
+  const auto at = [&](std::size_t i, std::string_view seq) { return text.substr(i, seq.size()) == seq; };
   std::string& out = joined.bytes;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -203,6 +213,11 @@ JoinedFileText JoinedText(std::string_view fileBytes) {
     if (c == '\r' || c == '\n') {
       out += "\r\n";
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (utf8 && c == '\xE2' && at(i, kUtf8ParagraphSeparator)) {
+      out += "\r\n";
+      i += kUtf8ParagraphSeparator.size() - 1;
+    } else if (utf8 && c == '\xEF' && (at(i, kUtf8FrameMarkers[0]) || at(i, kUtf8FrameMarkers[1]))) {
+      i += kUtf8FrameMarkers[0].size() - 1;
     } else {
       out += c;
     }

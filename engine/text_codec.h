@@ -15,7 +15,10 @@ enum class TextEncoding { CodePage932, Utf8 };
 // bytes before that NUL are all valid UTF-8 and hold at least one non-ASCII
 // byte (a leading byte-order mark is then removed), code page 932 otherwise;
 // every CR LF, lone CR and lone LF turned into CR LF, and a non-empty text
-// without a final break given one. An empty text stays empty. bytes.size()
+// without a final break given one. In UTF-8 the paragraph separator U+2029
+// is a line break as well (CR LF), and the noncharacters U+FDD0 and U+FDD1
+// are left out: the view holds none of the three as a character, and every unit the view can
+// hold reads back from it exactly as it is here. An empty text stays empty. bytes.size()
 // is the length the pool's 30-byte rule counts. A code-page text that happens
 // to be valid UTF-8 (say the half-width katakana pair C3 BD) reads as UTF-8.
 struct JoinedFileText {

@@ -501,6 +501,30 @@ TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
   EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
 }
 
+TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
+  Game g;
+  g.AddText("/texts/a.txt", "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも\r\n");
+  g.directories.AddFile("/texts/b.txt", 2000);  // found, but it cannot be read
+  g.Start();
+  g.random.firstAlways = true;
+  g.flow.State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
+  g.flow.BtnMondaiBunClick();
+  ASSERT_EQ(g.flow.State().QuestionChar, u"あ");
+  g.JudgeExactly();
+
+  g.flow.BtnMondaiBunClick();
+  ASSERT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
+  g.view.loadedPath.clear();
+  g.view.viewText.clear();
+  g.flow.BtnStartClick();
+
+  EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
+  EXPECT_EQ(g.view.viewText.substr(0, 3), u"あいう");
+  EXPECT_EQ(g.flow.State().QuestionChar, u"い");
+  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"い");
+  EXPECT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
+}
+
 // The end of a game: the rank, the restart hint, the reset and the record.
 struct RankCase {
   std::int32_t score;

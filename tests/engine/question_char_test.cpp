@@ -100,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         DrawableCase{"SurrogatePairOnly", u"\U0001F600 \r\n", false},
         DrawableCase{"LoneSurrogate", u"\xD800", false},
         DrawableCase{"PrivateUseF8F1", u" \uF8F1 ", true},
+        DrawableCase{"PrivateUseF8F3", u"\uF8F3", true},
+        DrawableCase{"CodePageByte80", u"\u0080", true},
+        DrawableCase{"NoBreakSpace", u"\u00A0", false},
+        DrawableCase{"SoftHyphen", u"\u00AD", false},
+        DrawableCase{"ParagraphSeparator", u"\u2029", false},
+        DrawableCase{"Noncharacter", u"\uFDD0\uFFFF", false},
+        DrawableCase{"LetterAfterByteOrderMark", u"\uFEFFa", true},
         DrawableCase{"LetterAmongBlanks", u"\t\r\nx\u3000", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,6 +125,33 @@ TEST_P(OnlyOneAskableTest, YieldsThatCharacterEveryTime) {
 INSTANTIATE_TEST_SUITE_P(Fillers, OnlyOneAskableTest,
                          ::testing::Values(u" ", u"\u3000", u"\t", u"\r", u"\n", u"\b", u"\uF8F0",
                                            u"\U0001F600", u" \t\r\n"));
+
+// Every unit that shows nothing on its own, as a UTF-8 text can hold them.
+std::u16string InvisibleUnits() {
+  std::u16string units = u"\u00A0\u1680\u2028\u2029\u202F\u205F\uFEFF\u00AD\u034F\u061C"
+                         u"\u115F\u1160\u17B4\u17B5\u3164\uFFA0\uFFFE\uFFFF";
+  for (char16_t u = 0x2000; u <= 0x200F; ++u) units += u;
+  for (char16_t u = 0x202A; u <= 0x202E; ++u) units += u;
+  for (char16_t u = 0x2060; u <= 0x206F; ++u) units += u;
+  for (char16_t u = 0x180B; u <= 0x180F; ++u) units += u;
+  for (char16_t u = 0xFE00; u <= 0xFE0F; ++u) units += u;
+  for (char16_t u = 0xFDD0; u <= 0xFDEF; ++u) units += u;
+  for (char16_t u = 0xFFF0; u <= 0xFFF8; ++u) units += u;
+  return units;
+}
+
+TEST(PickQuestionChar, YieldsTheOneVisibleCharacterAmongEveryInvisibleUnit) {
+  const std::u16string invisible = InvisibleUnits();
+  const std::u16string text = invisible + u"あ" + invisible;
+  SeededRandom random(11);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(PickQuestionChar(text, random), u"あ");
+}
+
+TEST(PickQuestionChar, FindsNothingToAskInATextOfInvisibleUnitsOnly) {
+  const std::u16string invisible = InvisibleUnits();
+  EXPECT_FALSE(HasDrawableChar(invisible));
+  for (const char16_t unit : invisible) EXPECT_FALSE(IsDrawableUnit(unit)) << std::hex << int(unit);
+}
 
 TEST(PickQuestionChar, TakesTheUnitAtTheDrawnPositionFirstAndLastIncluded) {
   const std::u16string text = u"first…last";

@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Long enough, but nothing in them may be asked.
         TextCase{"blanks_only.txt", false, 0},
         TextCase{"a0_only.txt", false, 0},
-        TextCase{"emoji_only_utf8.txt", false, 0}),
+        TextCase{"emoji_only_utf8.txt", false, 0},
+        TextCase{"invisible_only_utf8.txt", false, 0}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)
@@ -266,7 +267,7 @@ class RemovalTest : public PoolTest, public ::testing::WithParamInterface<Remova
 
 TEST_P(RemovalTest, RemovesEveryUnitEqualToTheAskedCharacterAndNothingElse) {
   SetTexts({"/texts/other.txt"});
-  state().MondaiFile = "/texts/current.txt";
+  state().MondaiFile = state().QuestionFile = "/texts/current.txt";
   state().CandidateText = GetParam().candidate;
   state().QuestionChar = GetParam().questionChar;
 
@@ -308,7 +309,7 @@ TEST_P(AfterQuestionRowTest, AppliesExactlyOneRow) {
   const RowCase& c = GetParam();
   state().AllTextFiles = {"/texts/current.txt", "/texts/other.txt"};
   state().TextFileList = c.list;
-  state().MondaiFile = "/texts/current.txt";
+  state().MondaiFile = state().QuestionFile = "/texts/current.txt";
   state().CandidateText = c.candidate;
   state().QuestionChar = u"q";
   state().QuestionNo = 5;

@@ -27,6 +27,9 @@ FIXTURES = {
     "a0_only.txt": b"\xa0" * 40 + b"\r\n",
     "emoji_only_utf8.txt": ("\U0001F600" * 10 + "\r\n").encode("utf-8"),
     "fd_only.txt": b"\xfd" * 40 + b"\r\n",
+    # Blanks, separators, format characters and noncharacters of UTF-8 only.
+    "invisible_only_utf8.txt": ("\u00a0\u2003\u2028\u2029\u202f\u205f\ufeff\u200b\u200d"
+                                "\u2060\u00ad\ufdd0\ufdef\uffff \r\n").encode("utf-8"),
     # Texts to play with.
     "text_a.txt": b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\n",
     "text_b.txt": b"abcdefghijklmnopqrstuvwxyz01234\r\n",
