@@ -1,8 +1,11 @@
 #include "ui/message_boxes.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 namespace pelorin::ui {
 namespace {
@@ -12,12 +15,25 @@ const QString kTitle = QStringLiteral("Pelorin");
 // QMessageBox answers a title-bar close with its Escape button; the game
 // needs Cancel there even when Escape means No. A button press ends the box
 // without a close event, so any close event is the window being closed.
+// Every box stands in the centre of the screen's available area, wherever
+// the main window is (Qt would centre it over its parent, and a box shown
+// while the main window is still being built at the screen's corner).
 class GameMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
   bool closedByTitleBar() const { return closedByTitleBar_; }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    // The box has its final size only once QMessageBox has laid it out here.
+    QMessageBox::showEvent(event);
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             screen->availableGeometry())
+             .topLeft());
+  }
+
   void closeEvent(QCloseEvent* event) override {
     closedByTitleBar_ = true;
     QMessageBox::closeEvent(event);

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -308,6 +309,41 @@ class MainWindowTest : public QObject {
     QVERIFY(text.contains(QStringLiteral("Permission denied")));
     QCOMPARE(w.form->LblHighScore->text(), QStringLiteral("0 "));
     QVERIFY(w.form->isWindow() && w.form->RichEdit1);
+  }
+
+  void everyBoxStandsInTheCentreOfTheScreenWhereverTheWindowIs_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("information") << "information";
+    QTest::newRow("confirmation") << "confirmation";
+    QTest::newRow("error") << "error";
+    QTest::newRow("error while the window is built") << "creation";
+  }
+  void everyBoxStandsInTheCentreOfTheScreenWhereverTheWindowIs() {
+    QFETCH(QString, box);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect shown;
+    WhenBoxOpens([&](QMessageBox* opened) {
+      QTest::qWait(20);
+      shown = opened->frameGeometry();
+      opened->buttons().first()->click();
+    });
+    if (box == "creation") {
+      Window w([](Window& w) { w.records.failReads = true; });
+    } else {
+      Window w;
+      w.form->move(available.topLeft() + QPoint(3, 5));
+      w.form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+      QVERIFY(qAbs(w.form->frameGeometry().center().x() - available.center().x()) > 20);
+      if (box == "information") w.form->Inform(u"お知らせ");
+      if (box == "confirmation") w.form->Confirm(u"確認しますか？", true);
+      if (box == "error") w.form->ShowError(u"エラー");
+    }
+    QVERIFY(shown.isValid());
+    QVERIFY2((shown.center() - available.center()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4, screen centre %5,%6")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                            .arg(available.center().x()).arg(available.center().y())));
   }
 
   void theInformationBoxHasOneOkThatEnterAndEscapePress_data() {
