@@ -17,6 +17,7 @@
 
 #include "engine/text_codec.h"
 #include "ui/about_window.h"
+#include "ui/bold_text.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
 
@@ -144,9 +145,10 @@ void FitLabel(QLabel* label, const LabelLayout& layout) {
   label->setGeometry(left, layout.top, size.width(), size.height());
 }
 
-QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout) {
+QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout, QStyle* style) {
   auto* button = new QPushButton(QString::fromUtf16(layout.caption), parent);
   button->setObjectName(QString::fromLatin1(layout.name));
+  button->setStyle(style);
   button->setGeometry(layout.left, layout.top, layout.width, layout.height);
   button->setFont(GameFont(kButtonPixels, true));
   QPalette palette = button->palette();
@@ -200,7 +202,10 @@ void ClientArea::paintEvent(QPaintEvent*) {
   painter.fillRect(box.intersected(kNoticeRect), ToColor(kOlive));
   painter.setPen(ToColor(kLime));
   painter.setClipRect(kNoticeRect);
-  painter.drawText(kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice);
+  if (NeedsDrawnBold(painter.font()))
+    DrawBoldText(painter, kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice, ToColor(kLime));
+  else
+    painter.drawText(kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice);
 }
 
 TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
@@ -232,12 +237,16 @@ void TForm1::BuildControls() {
   client_->setAccessibleName(QStringLiteral("ゲーム画面"));
   client_->setAccessibleDescription(QStringLiteral("問題文、かぞえる文字、答えの欄、ボタンと得点"));
   setCentralWidget(client_);
+  // Labels and buttons draw their bold captions through it.
+  boldStyle_ = new BoldTextStyle;
+  boldStyle_->setParent(this);
 
   std::array<QLabel*, kLabels.size()> labels{};
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
     const LabelLayout& layout = kLabels[i];
     auto* label = new QLabel(client_);
     label->setObjectName(QString::fromLatin1(layout.name));
+    label->setStyle(boldStyle_);
     label->setFont(GameFont(layout.pixels, layout.bold, layout.italic));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ToColor(layout.color));
@@ -283,7 +292,7 @@ void TForm1::BuildControls() {
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
   richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
 
-  BtnStart = MakeButton(client_, kBtnStart);
+  BtnStart = MakeButton(client_, kBtnStart, boldStyle_);
 
   MemoAnswer = new AnswerBox(client_);
   MemoAnswer->setObjectName(QStringLiteral("MemoAnswer"));
@@ -299,8 +308,8 @@ void TForm1::BuildControls() {
   // player's setting.
   MemoAnswer->setAttribute(Qt::WA_InputMethodEnabled, true);
 
-  BtnMondaiBun = MakeButton(client_, kBtnMondaiBun);
-  BtnPass = MakeButton(client_, kBtnPass);
+  BtnMondaiBun = MakeButton(client_, kBtnMondaiBun, boldStyle_);
+  BtnPass = MakeButton(client_, kBtnPass, boldStyle_);
 
   setTabOrder(BtnStart, MemoAnswer);
   setTabOrder(MemoAnswer, RichEdit1);

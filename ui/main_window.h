@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QStyle;
 class QTextEdit;
 class QTimer;
 
@@ -146,6 +147,7 @@ class TForm1 : public QMainWindow, public GameView {
   void Guarded(const std::function<void()>& handler);
 
   ClientArea* client_;
+  QStyle* boldStyle_ = nullptr;  // owned by the window
   FileReader& files_;
   std::unique_ptr<QtRichTextView> richView_;
   DocumentOpener& opener_;

@@ -16,6 +16,7 @@
 
 #include "engine/rtf_reader.h"
 #include "engine/text_codec.h"
+#include "ui/bold_text.h"
 #include "ui/rtf_document.h"
 #include "ui/fonts.h"
 
@@ -51,6 +52,14 @@ void SetStyle(QTextCharFormat& format, FontStyle style) {
 // resolution and change the view's proportions against the window.
 void SetSize(QTextCharFormat& format, int points) {
   format.setProperty(QTextFormat::FontPixelSize, PointsToPixels(points));
+}
+
+// A bold format in a face without bold draws its text as outlines with a
+// pen of its colour (see bold_text.h); any other format draws as Qt does.
+void FitBoldOutline(QTextCharFormat& format) {
+  const QPen outline = BoldOutline(format.font(), format.foreground().color());
+  if (outline.style() == Qt::NoPen) format.clearProperty(QTextFormat::TextOutline);
+  else format.setTextOutline(outline);
 }
 
 bool IsBreak(char16_t c) {
@@ -209,6 +218,7 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
                     font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF()));
   base_.setForeground(edit_->palette().color(QPalette::Text));
   SetStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
+  FitBoldOutline(base_);
 
   focusWatcher_ = std::make_unique<FocusWatcher>([this] {
     if (batchDepth_ == 0) ShowCursor(cursor_, true);
@@ -543,9 +553,18 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
 
 void QtRichTextView::SetText(const std::u16string& text) { ReplaceContent(JoinLines(text), true); }
 
-void QtRichTextView::SetBaseSize(int points) { SetSize(base_, points); }
-void QtRichTextView::SetBaseColor(Rgb color) { base_.setForeground(ToQColor(color)); }
-void QtRichTextView::SetBaseStyle(FontStyle style) { SetStyle(base_, style); }
+void QtRichTextView::SetBaseSize(int points) {
+  SetSize(base_, points);
+  FitBoldOutline(base_);
+}
+void QtRichTextView::SetBaseColor(Rgb color) {
+  base_.setForeground(ToQColor(color));
+  FitBoldOutline(base_);
+}
+void QtRichTextView::SetBaseStyle(FontStyle style) {
+  SetStyle(base_, style);
+  FitBoldOutline(base_);
+}
 
 void QtRichTextView::LoadFile(const std::string& path) {
   std::string bytes;
@@ -577,8 +596,9 @@ void QtRichTextView::AppendLine(const std::u16string& line) {
   QTextCursor at(doc);
   at.movePosition(QTextCursor::End);
   // With the caret at the end, the line takes its pending format.
-  const QTextCharFormat format =
+  QTextCharFormat format =
       (!cursor_.hasSelection() && cursor_.position() == end) ? cursor_.charFormat() : at.charFormat();
+  FitBoldOutline(format);
   QString text;
   if (end > 0 && doc->characterAt(end - 1) != QChar::ParagraphSeparator) text += QChar(u'\n');
   text += QString::fromStdU16String(line);

@@ -1,0 +1,156 @@
+#include "ui/bold_text.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace pelorin::ui {
+namespace {
+
+qreal PixelSize(const QFont& font) {
+  return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+}
+
+bool FamilyHasBold(const QString& family) {
+  static QHash<QString, bool> known;
+  const auto it = known.constFind(family);
+  if (it != known.constEnd()) return *it;
+  bool bold = false;
+  for (const QString& style : QFontDatabase::styles(family))
+    bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+  known.insert(family, bold);
+  return bold;
+}
+
+// How much thicker Qt's own outline of a bold font's vertical bar is than
+// the regular font's: Qt fakes bold in outlines too, at some sizes.
+qreal QtOutlineThickening(const QFont& bold) {
+  static QHash<QString, qreal> known;
+  const QString key = bold.key();
+  const auto it = known.constFind(key);
+  if (it != known.constEnd()) return *it;
+  QFont regular = bold;
+  regular.setWeight(QFont::Normal);
+  QPainterPath boldBar, regularBar;
+  boldBar.addText(0, 0, bold, QStringLiteral("|"));
+  regularBar.addText(0, 0, regular, QStringLiteral("|"));
+  const qreal thickening = std::max<qreal>(0, boldBar.boundingRect().width() - regularBar.boundingRect().width());
+  known.insert(key, thickening);
+  return thickening;
+}
+
+// The text without its mnemonic marks: "&&" is an ampersand, a lone '&' goes.
+QString WithoutMnemonics(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    else if (text[i] == u'&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// The glyph outlines of text laid out in rect as QPainter::drawText lays it
+// out: lines on whole pixels, each aligned by its advance, the block aligned
+// vertically by its height.
+QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString text) {
+  if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = WithoutMnemonics(text);
+  text.replace(QChar(u'\n'), QChar::LineSeparator);
+  const QFont font = painter.font();
+  QTextLayout layout(text, font, painter.device());
+  QTextOption option;
+  const bool wrap = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+  option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
+                     : (flags & Qt::TextWordWrap)   ? QTextOption::WordWrap
+                                                    : QTextOption::NoWrap);
+  if (!wrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  const qreal leading = QFontMetricsF(font, painter.device()).leading();
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(0, rect.width()));
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.ascent() + line.descent();
+  }
+  layout.endLayout();
+
+  qreal yoff = 0;
+  if (flags & Qt::AlignVCenter) yoff = (rect.height() - height) / 2;
+  else if (flags & Qt::AlignBottom) yoff = rect.height() - height;
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    qreal xoff = 0;
+    if (flags & Qt::AlignRight) xoff = rect.width() - line.horizontalAdvance();
+    else if (flags & Qt::AlignHCenter) xoff = (rect.width() - line.horizontalAdvance()) / 2;
+    const QPointF origin = rect.topLeft() + QPointF(xoff, yoff);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      const QRawFont raw = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype g = 0; g < glyphs.size(); ++g)
+        path.addPath(raw.pathForGlyph(glyphs[g]).translated(origin + positions[g]));
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+bool NeedsDrawnBold(const QFont& font) {
+  return font.weight() >= QFont::DemiBold && !FamilyHasBold(QFontInfo(font).family());
+}
+
+qreal BoldStrokeWidth(const QFont& font) {
+  return std::max<qreal>(0, kBoldThickening * PixelSize(font) - QtOutlineThickening(font));
+}
+
+void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QString& text,
+                  const QColor& color) {
+  if (text.isEmpty()) return;
+  const QPainterPath path = TextPath(painter, rect, flags, text);
+  const qreal stroke = BoldStrokeWidth(painter.font());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!(flags & Qt::TextDontClip)) painter.setClipRect(rect, Qt::IntersectClip);
+  painter.fillPath(path, color);
+  if (stroke > 0) painter.strokePath(path, QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.restore();
+}
+
+QPen BoldOutline(const QFont& font, const QColor& color) {
+  if (!NeedsDrawnBold(font)) return QPen(Qt::NoPen);
+  // Any outline pen has the text drawn as outlines, which Qt thickens
+  // unscaled, so that a transparent one still helps on a scaled screen.
+  const qreal stroke = BoldStrokeWidth(font);
+  if (stroke <= 0) return QPen(QColor(Qt::transparent), 0);
+  return QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void BoldTextStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
+                                 const QPalette& palette, bool enabled, const QString& text,
+                                 QPalette::ColorRole textRole) const {
+  if (text.isEmpty() || !NeedsDrawnBold(painter->font())) {
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    return;
+  }
+  const QColor color = textRole != QPalette::NoRole ? palette.color(textRole) : painter->pen().color();
+  if (!enabled && proxy()->styleHint(SH_EtchDisabledText))
+    DrawBoldText(*painter, QRectF(rect.adjusted(1, 1, 1, 1)), flags, text, palette.light().color());
+  DrawBoldText(*painter, QRectF(rect), flags, text, color);
+}
+
+}  // namespace pelorin::ui
