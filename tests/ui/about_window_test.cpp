@@ -1,6 +1,7 @@
 // The About window, the two commands that open documents, and the desktop
 // opener behind them.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -301,15 +302,69 @@ class AboutWindowTest : public QObject {
     form1.Help2->trigger();
     QCOMPARE(opener.files, QStringList{QStringLiteral("/opt/ペロリン/bin/作品について.txt")});
 
+    // Closes the About window shortly after it opens, from inside its loop.
+    int showings = 0;
     bool shownModally = false;
-    QTimer::singleShot(0, &form2, [&] {
-      shownModally = form2.isVisible() && QApplication::activeModalWidget() == &form2;
+    bool returned = false, returnedFirst = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!form2.isVisible()) return;
+      ++showings;
+      returnedFirst = returned;
+      shownModally = QApplication::activeModalWidget() == &form2 && form2.isModal();
       form2.close();
     });
-    form1.About1->trigger();  // returns once the About window is closed
+    closer.start();
+    form1.About1->trigger();
+    returned = true;
+    QVERIFY(form2.isHidden());  // the command has returned; the window opens next
+    QTRY_COMPARE(showings, 1);
+    QVERIFY(returnedFirst);
     QVERIFY(shownModally);
     QVERIFY(form2.isHidden());
     QCOMPARE(opener.addresses, QStringList{});
+  }
+
+  // A screen reader's press of the command would hang until the window
+  // closes if the command waited for it; pressed twice at once, the window
+  // still opens only once.
+  void theAboutCommandPressedByAScreenReaderReturnsWhileTheWindowOpens() {
+    pelorin::SeededRandom random(1);
+    pelorin::PosixDirectoryLister directories;
+    pelorin::testing::FakeFileReader files;
+    pelorin::testing::FakeRecordStore records;
+    RecordingOpener opener;
+    pelorin::ui::TForm1 form1(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"},
+                              opener);
+    form1.Timer1->stop();
+    TForm2 form2(opener, kAddress, &form1);
+    form1.SetAboutWindow(&form2);
+    form1.SetEnabled(pelorin::Control::Help1, true);
+
+    int showings = 0;
+    QWidget* blocked = nullptr;
+    bool returned = false, returnedFirst = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!form2.isVisible()) return;
+      ++showings;
+      returnedFirst = returned;
+      blocked = QApplication::activeModalWidget();
+      form2.close();
+    });
+    closer.start();
+    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(form1.About1);
+    QVERIFY(about && about->actionInterface());
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    returned = true;
+    QVERIFY(form2.isHidden());
+    QTRY_COMPARE(showings, 1);
+    QVERIFY(returnedFirst);
+    QCOMPARE(blocked, &form2);
+    QTest::qWait(100);
+    QCOMPARE(showings, 1);
   }
 
   void desktopOpenerHandsOverExactlyThePathAndTheAddress() {
