@@ -858,6 +858,29 @@ SCENARIOS = {
 }
 
 
+def run_on_drive(args, name, play):
+    """Plays a scenario on a fresh drive and screen of its own, keeps a
+    screenshot of a failure, and leaves neither game nor drive behind."""
+    drive = Drive()
+    screen = None
+    passed = False
+    try:
+        screen = Screen(args.shots, name)
+        play(screen, drive)
+        passed = True
+    finally:
+        if screen:
+            if not passed:
+                try:
+                    screen.shot("failure")
+                except Exception:  # noqa: the screen may be gone
+                    pass
+            for game in screen.games:
+                game.kill()
+            screen.close()
+        drive.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
@@ -873,24 +896,7 @@ def main():
         if X is None:
             raise Skipped("python3-xlib is not installed for " + sys.executable)
         enter_namespace()
-        drive = Drive()
-        screen = None
-        passed = False
-        try:
-            screen = Screen(args.shots, args.scenario)
-            SCENARIOS[args.scenario](screen, drive, args)
-            passed = True
-        finally:
-            if screen:
-                if not passed:
-                    try:
-                        screen.shot("failure")
-                    except Exception:  # noqa: the screen may be gone
-                        pass
-                for game in screen.games:
-                    game.kill()
-                screen.close()
-            drive.close()
+        run_on_drive(args, args.scenario, lambda screen, drive: SCENARIOS[args.scenario](screen, drive, args))
     except Skipped as reason:
         print("SKIPPED: " + str(reason), flush=True)
         return SKIP
