@@ -10,7 +10,6 @@ Usage: pelorin_a11y.py --game PATH --shots DIR
 Exit 0: passed; 1: failed; 77: cannot run here (the reason is printed).
 """
 
-import argparse
 import importlib.util
 import os
 import shutil
@@ -270,39 +269,22 @@ def scenario(screen, drive, args):
     check(game.wait_exit() == 0, "No closes the game")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    args.game = os.path.abspath(args.game)
-    args.shots = os.path.abspath(args.shots)
-    try:
-        for tool in ("Xvfb", "xdotool", "convert", "dbus-send"):
-            if not shutil.which(tool):
-                raise Skipped(tool + " is not installed")
-        if not os.path.exists(BUS_LAUNCHER):
-            raise Skipped("at-spi2-core is not installed (no %s)" % BUS_LAUNCHER)
-        # Only looked for here: imported, it would connect before the bus runs.
-        if importlib.util.find_spec("pyatspi") is None:
-            raise Skipped("python3-pyatspi is not installed for " + sys.executable)
-        if e2e.X is None:
-            raise Skipped("python3-xlib is not installed for " + sys.executable)
-        e2e.enter_namespace()
-        enter_session()
-        start_accessibility_bus()
-        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        os.environ["QT_ACCESSIBILITY"] = "1"
-        e2e.run_on_drive(args, "accessibility", lambda screen, drive: scenario(screen, drive, args))
-    except Skipped as reason:
-        print("SKIPPED: " + str(reason), flush=True)
-        return e2e.SKIP
-    except Failed as failure:
-        print("FAILED: " + str(failure), flush=True)
-        return 1
-    print("PASSED: accessibility", flush=True)
-    return 0
+def play(args):
+    e2e.require_tools("Xvfb", "xdotool", "convert", "dbus-send")
+    if not os.path.exists(BUS_LAUNCHER):
+        raise Skipped("at-spi2-core is not installed (no %s)" % BUS_LAUNCHER)
+    # Only looked for here: imported, it would connect before the bus runs.
+    if importlib.util.find_spec("pyatspi") is None:
+        raise Skipped("python3-pyatspi is not installed for " + sys.executable)
+    if e2e.X is None:
+        raise Skipped("python3-xlib is not installed for " + sys.executable)
+    e2e.enter_namespace()
+    enter_session()
+    start_accessibility_bus()
+    os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    os.environ["QT_ACCESSIBILITY"] = "1"
+    e2e.run_on_drive(args, "accessibility", lambda screen, drive: scenario(screen, drive, args))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.run_script(play))

@@ -881,31 +881,43 @@ def run_on_drive(args, name, play):
         drive.close()
 
 
-def main():
+def run_script(play, scenarios=None):
+    """The entry of every end-to-end script: --game and --shots (and the
+    scenario, where there are several), then play(args); exit 0 when it
+    passes, 1 when it fails, SKIP with the reason when it cannot run here."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    if scenarios:
+        parser.add_argument("scenario", choices=sorted(scenarios))
     parser.add_argument("--game", required=True)
     parser.add_argument("--shots", required=True)
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.shots = os.path.abspath(args.shots)
     try:
-        for tool in ("Xvfb", "xdotool", "tesseract", "convert"):
-            if not shutil.which(tool):
-                raise Skipped(tool + " is not installed")
-        if X is None:
-            raise Skipped("python3-xlib is not installed for " + sys.executable)
-        enter_namespace()
-        run_on_drive(args, args.scenario, lambda screen, drive: SCENARIOS[args.scenario](screen, drive, args))
+        play(args)
     except Skipped as reason:
         print("SKIPPED: " + str(reason), flush=True)
         return SKIP
     except Failed as failure:
         print("FAILED: " + str(failure), flush=True)
         return 1
-    print("PASSED: " + args.scenario, flush=True)
+    print("PASSED: " + getattr(args, "scenario", os.path.basename(sys.argv[0])), flush=True)
     return 0
 
 
+def require_tools(*tools):
+    for tool in tools:
+        if not shutil.which(tool):
+            raise Skipped(tool + " is not installed")
+
+
+def play_scenario(args):
+    require_tools("Xvfb", "xdotool", "tesseract", "convert")
+    if X is None:
+        raise Skipped("python3-xlib is not installed for " + sys.executable)
+    enter_namespace()
+    run_on_drive(args, args.scenario, lambda screen, drive: SCENARIOS[args.scenario](screen, drive, args))
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_script(play_scenario, SCENARIOS))

@@ -13,7 +13,6 @@ Usage: pelorin_wayland.py --game PATH --shots DIR
 Exit 0: passed; 1: failed; 77: cannot run here (the reason is printed).
 """
 
-import argparse
 import glob
 import os
 import re
@@ -25,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pelorin_e2e as e2e  # noqa: E402
-from pelorin_e2e import Failed, Skipped, check, log, wait_for  # noqa: E402
+from pelorin_e2e import Failed, Skipped, check, wait_for  # noqa: E402
 
 SOCKET = "pelorin-e2e-wayland"
 PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
@@ -131,34 +130,17 @@ def scenario(args, drive):
         compositor.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    args.game = os.path.abspath(args.game)
-    args.shots = os.path.abspath(args.shots)
+def play(args):
+    e2e.require_tools("weston")
+    if not glob.glob(PLUGINS):
+        raise Skipped("Qt's wayland platform plugin (qt6-wayland) is not installed")
+    e2e.enter_namespace()
+    drive = e2e.Drive()
     try:
-        if not shutil.which("weston"):
-            raise Skipped("weston is not installed")
-        if not glob.glob(PLUGINS):
-            raise Skipped("Qt's wayland platform plugin (qt6-wayland) is not installed")
-        e2e.enter_namespace()
-        drive = e2e.Drive()
-        try:
-            scenario(args, drive)
-        finally:
-            drive.close()
-    except Skipped as reason:
-        print("SKIPPED: " + str(reason), flush=True)
-        return e2e.SKIP
-    except Failed as failure:
-        print("FAILED: " + str(failure), flush=True)
-        return 1
-    log("done")
-    print("PASSED: wayland", flush=True)
-    return 0
+        scenario(args, drive)
+    finally:
+        drive.close()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.run_script(play))

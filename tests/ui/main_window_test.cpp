@@ -79,6 +79,13 @@ bool IsJapaneseFace(const QFont& font) {
       .contains(QFontDatabase::Japanese);
 }
 
+// Both keys that mean Enter: the main one and the keypad's.
+void EnterKeyRows() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
 int LimePixels(const QImage& image, const QRect& rect) {
   int count = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -402,9 +409,7 @@ class MainWindowTest : public QObject {
   }
 
   void enterInsertsNothingAndStillReachesTheKeyHandler_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    EnterKeyRows();
   }
   void enterInsertsNothingAndStillReachesTheKeyHandler() {
     QFETCH(int, key);
@@ -422,9 +427,7 @@ class MainWindowTest : public QObject {
   }
 
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    EnterKeyRows();
   }
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion() {
     QFETCH(int, key);
