@@ -79,8 +79,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELORIN_WEB_ADDRESS}")
 # Japanese face falls back to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-# The help document and the web page open through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The help document and the web page open through xdg-open; with Qt's
+# Wayland platform plugin the game runs natively on a Wayland desktop rather
+# than through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 include(CPack)
 
 # The install layout and the package, checked by ctest.

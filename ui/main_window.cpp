@@ -20,6 +20,7 @@
 #include "ui/bold_text.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
+#include "ui/screen_reader.h"
 
 namespace pelorin::ui {
 namespace {
@@ -87,6 +88,15 @@ constexpr std::array<LabelSpeech, 11> kLabelSpeech{{
     {Label::LblYomi, u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
 
+// How a screen reader says each verdict mark.
+struct MarkSpeech {
+  const char16_t* mark;
+  const char16_t* meaning;
+};
+
+constexpr std::array<MarkSpeech, 3> kMarkSpeech{{
+    {u"○", u"ぴったり"}, {u"△", u"おしい"}, {u"×", u"はずれ"}}};
+
 struct ButtonLayout {
   const char* name;
   int left, top, width, height;
@@ -121,12 +131,17 @@ const LabelSpeech& SpeechOf(Label id) {
   std::terminate();
 }
 
+// A label's caption on one line, as a reader says it.
+QString Shown(const QLabel* label) {
+  QString shown = label->text();
+  shown.replace(QChar(u'\n'), QChar(u' '));
+  return shown.trimmed();
+}
+
 // Follows the caption, so the name always says what the label shows.
 void NameLabel(QLabel* label, Label id) {
   const LabelSpeech& speech = SpeechOf(id);
-  QString shown = label->text();
-  shown.replace(QChar(u'\n'), QChar(u' '));
-  shown = shown.trimmed();
+  const QString shown = Shown(label);
   if (speech.purpose == nullptr) {
     label->setAccessibleName(shown);
     return;
@@ -146,7 +161,7 @@ void FitLabel(QLabel* label, const LabelLayout& layout) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout, QStyle* style) {
-  auto* button = new QPushButton(QString::fromUtf16(layout.caption), parent);
+  auto* button = new CommandButton(QString::fromUtf16(layout.caption), parent);
   button->setObjectName(QString::fromLatin1(layout.name));
   button->setStyle(style);
   button->setGeometry(layout.left, layout.top, layout.width, layout.height);
@@ -182,6 +197,16 @@ void AnswerBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!event->isAutoRepeat()) click();
 }
 
 void ClientArea::SetNotice(bool shown) {
@@ -224,7 +249,9 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
   });
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  InstallScreenReaderSupport();
   BuildControls();
+  announcer_ = new Announcer(client_);
   Guarded([this] { flow_.FormCreate(); });
   Timer1->start();
 }
@@ -244,7 +271,7 @@ void TForm1::BuildControls() {
   std::array<QLabel*, kLabels.size()> labels{};
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
     const LabelLayout& layout = kLabels[i];
-    auto* label = new QLabel(client_);
+    auto* label = new ScreenLabel(client_);
     label->setObjectName(QString::fromLatin1(layout.name));
     label->setStyle(boldStyle_);
     label->setFont(GameFont(layout.pixels, layout.bold, layout.italic));
@@ -287,7 +314,7 @@ void TForm1::BuildControls() {
   RichEdit1 = new QTextEdit(client_);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   LayOutRichEdit1(RichEdit1);
-  RichEdit1->setAccessibleName(QStringLiteral("問題文"));
+  RichEdit1->setAccessibleName(QStringLiteral("問題文の本文"));
   RichEdit1->setAccessibleDescription(
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
   richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
@@ -343,7 +370,10 @@ void TForm1::BuildControls() {
   connect(BtnStart, &QPushButton::clicked, this, [this] { Guarded([this] { flow_.BtnStartClick(); }); });
   connect(BtnMondaiBun, &QPushButton::clicked, this,
           [this] { Guarded([this] { flow_.BtnMondaiBunClick(); }); });
-  connect(BtnPass, &QPushButton::clicked, this, [this] { Guarded([this] { flow_.BtnPassClick(); }); });
+  connect(BtnPass, &QPushButton::clicked, this, [this] {
+    Guarded([this] { flow_.BtnPassClick(); });
+    Announce({QStringLiteral("パスしました"), LblTotalScore->accessibleName()});
+  });
   connect(MemoAnswer, &QLineEdit::textChanged, this,
           [this] { Guarded([this] { flow_.MemoAnswerChange(); }); });
   MemoAnswer->onKeyDown = [this](int key) { Guarded([this, key] { flow_.MemoAnswerKeyDown(key); }); };
@@ -376,9 +406,19 @@ void TForm1::SetCaption(Label label, const std::u16string& caption) {
   QLabel* widget = LabelFor(label);
   const QString text = Caption(caption);
   if (widget->text() == text) return;
-  widget->setText(text);
+  static_cast<ScreenLabel*>(widget)->SetShownText(text);
   FitLabel(widget, LayoutOf(label));
   NameLabel(widget, label);
+  if (label == Label::LblVesk || label == Label::LblYomi) NameAnswerBox();
+}
+
+void TForm1::NameAnswerBox() {
+  QString name = QStringLiteral("答え");
+  const QString asked = Shown(LblVesk);
+  if (!asked.isEmpty())
+    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(SpeechOf(Label::LblVesk).purpose), asked,
+                                              Shown(LblYomi));
+  MemoAnswer->setAccessibleName(name);
 }
 
 void TForm1::SetStartCaption(const std::u16string& caption) {
@@ -410,11 +450,43 @@ std::u16string TForm1::AnswerFirstLine() const { return AnswerText(); }
 
 void TForm1::ClearAnswer() { MemoAnswer->clear(); }
 
-void TForm1::FocusAnswer() { MemoAnswer->setFocus(Qt::OtherFocusReason); }
+void TForm1::FocusAnswer() {
+  ForgetAnnouncement();
+  MemoAnswer->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm1::ShowJudgingNotice() { client_->SetNotice(true); }
 
-void TForm1::EraseJudgingNotice() { client_->SetNotice(false); }
+// The erase ends the judge: the verdict, the correct count and the score are
+// all shown by now.
+void TForm1::EraseJudgingNotice() {
+  client_->SetNotice(false);
+  QString verdict = LblHantei->accessibleName();
+  for (const MarkSpeech& speech : kMarkSpeech)
+    if (LblHantei->text() == QString::fromUtf16(speech.mark))
+      verdict += QStringLiteral("（%1）").arg(QString::fromUtf16(speech.meaning));
+  QStringList sentences{verdict};
+  if (!LblSeikai->isHidden()) sentences << Shown(LblSeikai);
+  sentences << LblTotalScore->accessibleName();
+  Announce(sentences);
+}
+
+void TForm1::Announce(const QStringList& sentences) {
+  const QString said = sentences.join(QStringLiteral("。"));
+  ForgetAnnouncement();
+  // The window's focus child, also while the window is not active.
+  if (QWidget* focus = focusWidget()) {
+    describedWidget_ = focus;
+    ownDescription_ = focus->accessibleDescription();
+    focus->setAccessibleDescription(said);
+  }
+  announcer_->Say(said);
+}
+
+void TForm1::ForgetAnnouncement() {
+  if (describedWidget_) describedWidget_->setAccessibleDescription(ownDescription_);
+  describedWidget_ = nullptr;
+}
 
 void TForm1::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
 
@@ -444,7 +516,15 @@ void TForm1::ProcessPendingEvents() {
 }
 
 void TForm1::About1Click() {
-  if (form2_) form2_->exec();
+  if (!form2_ || aboutPending_) return;
+  aboutPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        aboutPending_ = false;
+        form2_->exec();
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm1::Help2Click() {

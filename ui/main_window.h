@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -18,13 +20,13 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPushButton;
 class QStyle;
 class QTextEdit;
 class QTimer;
 
 namespace pelorin::ui {
 
+class Announcer;
 class TForm2;
 
 // RichEdit1's place, base font and colours in the window; also for tests and
@@ -38,6 +40,17 @@ class AnswerBox : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
   std::function<void(int)> onKeyDown;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A push button that Return and the keypad Enter press as space does, once
+// per press (a held key does not repeat it).
+class CommandButton : public QPushButton {
+  Q_OBJECT
+ public:
+  using QPushButton::QPushButton;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -132,7 +145,9 @@ class TForm1 : public QMainWindow, public GameView {
   void BeginEdit() override { richView_->BeginEdit(); }
   void EndEdit() override { richView_->EndEdit(); }
 
-  // Menu commands.
+  // Menu commands. About1Click returns at once and shows the About window
+  // modally as soon as the event loop runs: a screen reader's press of the
+  // command must not wait for the window to close.
   void About1Click();
   void Help2Click();
 
@@ -145,6 +160,14 @@ class TForm1 : public QMainWindow, public GameView {
   // Runs a handler; a failure it does not deal with goes to the error box
   // and the program goes on.
   void Guarded(const std::function<void()>& handler);
+  // The answer box's name says the asked character and its hint, as LblVesk
+  // and LblYomi show them.
+  void NameAnswerBox();
+  // Speaks the sentences to a screen reader, and leaves them as the
+  // description of the control holding the focus until the next question,
+  // so the reader says them again when the focus comes back to it.
+  void Announce(const QStringList& sentences);
+  void ForgetAnnouncement();
 
   ClientArea* client_;
   QStyle* boldStyle_ = nullptr;  // owned by the window
@@ -152,6 +175,10 @@ class TForm1 : public QMainWindow, public GameView {
   std::unique_ptr<QtRichTextView> richView_;
   DocumentOpener& opener_;
   TForm2* form2_ = nullptr;
+  bool aboutPending_ = false;
+  Announcer* announcer_ = nullptr;
+  QPointer<QWidget> describedWidget_;  // holds the last announcement
+  QString ownDescription_;             // its description before that
   bool closeAllowed_ = false;
   QElapsedTimer pumpClock_;  // since the pump last handled events
   GameFlow flow_;

@@ -858,48 +858,66 @@ SCENARIOS = {
 }
 
 
-def main():
+def run_on_drive(args, name, play):
+    """Plays a scenario on a fresh drive and screen of its own, keeps a
+    screenshot of a failure, and leaves neither game nor drive behind."""
+    drive = Drive()
+    screen = None
+    passed = False
+    try:
+        screen = Screen(args.shots, name)
+        play(screen, drive)
+        passed = True
+    finally:
+        if screen:
+            if not passed:
+                try:
+                    screen.shot("failure")
+                except Exception:  # noqa: the screen may be gone
+                    pass
+            for game in screen.games:
+                game.kill()
+            screen.close()
+        drive.close()
+
+
+def run_script(play, scenarios=None):
+    """The entry of every end-to-end script: --game and --shots (and the
+    scenario, where there are several), then play(args); exit 0 when it
+    passes, 1 when it fails, SKIP with the reason when it cannot run here."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    if scenarios:
+        parser.add_argument("scenario", choices=sorted(scenarios))
     parser.add_argument("--game", required=True)
     parser.add_argument("--shots", required=True)
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.shots = os.path.abspath(args.shots)
     try:
-        for tool in ("Xvfb", "xdotool", "tesseract", "convert"):
-            if not shutil.which(tool):
-                raise Skipped(tool + " is not installed")
-        if X is None:
-            raise Skipped("python3-xlib is not installed for " + sys.executable)
-        enter_namespace()
-        drive = Drive()
-        screen = None
-        passed = False
-        try:
-            screen = Screen(args.shots, args.scenario)
-            SCENARIOS[args.scenario](screen, drive, args)
-            passed = True
-        finally:
-            if screen:
-                if not passed:
-                    try:
-                        screen.shot("failure")
-                    except Exception:  # noqa: the screen may be gone
-                        pass
-                for game in screen.games:
-                    game.kill()
-                screen.close()
-            drive.close()
+        play(args)
     except Skipped as reason:
         print("SKIPPED: " + str(reason), flush=True)
         return SKIP
     except Failed as failure:
         print("FAILED: " + str(failure), flush=True)
         return 1
-    print("PASSED: " + args.scenario, flush=True)
+    print("PASSED: " + getattr(args, "scenario", os.path.basename(sys.argv[0])), flush=True)
     return 0
 
 
+def require_tools(*tools):
+    for tool in tools:
+        if not shutil.which(tool):
+            raise Skipped(tool + " is not installed")
+
+
+def play_scenario(args):
+    require_tools("Xvfb", "xdotool", "tesseract", "convert")
+    if X is None:
+        raise Skipped("python3-xlib is not installed for " + sys.executable)
+    enter_namespace()
+    run_on_drive(args, args.scenario, lambda screen, drive: SCENARIOS[args.scenario](screen, drive, args))
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_script(play_scenario, SCENARIOS))

@@ -204,7 +204,7 @@ class DebianPackage(unittest.TestCase):
                 self.assertIn(package, depends)
         # Nothing of the build: no development package, no test framework.
         self.assertEqual({p for p in depends if p.endswith("-dev") or "gtest" in p}, set())
-        self.assertEqual(self.relations("Recommends"), {"xdg-utils"})
+        self.assertEqual(self.relations("Recommends"), {"xdg-utils", "qt6-wayland"})
 
     def test_the_file_list_matches_the_install(self):
         listing = run(["dpkg-deb", "-c", self.deb]).stdout.splitlines()

@@ -1,6 +1,7 @@
 // The About window, the two commands that open documents, and the desktop
 // opener behind them.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -76,6 +77,48 @@ class DesktopStandIn : public QObject {
 };
 
 }  // namespace
+
+// The main window on fakes, installed under a Japanese folder, with the
+// About window made after it; no start-up search runs.
+struct BothWindows {
+  pelorin::SeededRandom random{1};
+  pelorin::PosixDirectoryLister directories;
+  pelorin::testing::FakeFileReader files;
+  pelorin::testing::FakeRecordStore records;
+  RecordingOpener opener;
+  pelorin::ui::TForm1 form1{
+      pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"}, opener};
+  TForm2 form2{opener, kAddress, &form1};
+
+  BothWindows() {
+    form1.Timer1->stop();
+    form1.SetAboutWindow(&form2);
+  }
+};
+
+// Closes the About window as soon as it is open, from inside its own event
+// loop, noting whether the command had returned by then and which window
+// was modal.
+struct AboutCloser {
+  TForm2& form;
+  QTimer timer;
+  int showings = 0;
+  bool commandReturned = false;
+  bool returnedFirst = false;
+  QWidget* modal = nullptr;
+
+  explicit AboutCloser(TForm2& about) : form(about) {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (!form.isVisible()) return;
+      ++showings;
+      returnedFirst = commandReturned;
+      modal = QApplication::activeModalWidget();
+      form.close();
+    });
+    timer.start();
+  }
+};
 
 class AboutWindowTest : public QObject {
   Q_OBJECT
@@ -287,29 +330,45 @@ class AboutWindowTest : public QObject {
   }
 
   void menuCommandsOpenTheHelpBesideTheProgramAndShowTheAboutWindowModally() {
-    pelorin::SeededRandom random(1);
-    pelorin::PosixDirectoryLister directories;
-    pelorin::testing::FakeFileReader files;
-    pelorin::testing::FakeRecordStore records;
-    RecordingOpener opener;
-    pelorin::ui::TForm1 form1(
-        pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"}, opener);
-    form1.Timer1->stop();  // no start-up search in this test
-    TForm2 form2(opener, kAddress, &form1);
-    form1.SetAboutWindow(&form2);
+    BothWindows w;
+    pelorin::ui::TForm1& form1 = w.form1;
+    TForm2& form2 = w.form2;
+    RecordingOpener& opener = w.opener;
 
     form1.Help2->trigger();
     QCOMPARE(opener.files, QStringList{QStringLiteral("/opt/ペロリン/bin/作品について.txt")});
 
-    bool shownModally = false;
-    QTimer::singleShot(0, &form2, [&] {
-      shownModally = form2.isVisible() && QApplication::activeModalWidget() == &form2;
-      form2.close();
-    });
-    form1.About1->trigger();  // returns once the About window is closed
-    QVERIFY(shownModally);
+    AboutCloser closer(form2);
+    form1.About1->trigger();
+    closer.commandReturned = true;
+    QVERIFY(form2.isHidden());  // the command has returned; the window opens next
+    QTRY_COMPARE(closer.showings, 1);
+    QVERIFY(closer.returnedFirst);
+    QCOMPARE(closer.modal, &form2);
     QVERIFY(form2.isHidden());
     QCOMPARE(opener.addresses, QStringList{});
+  }
+
+  // A screen reader's press of the command would hang until the window
+  // closes if the command waited for it; pressed twice at once, the window
+  // still opens only once.
+  void theAboutCommandPressedByAScreenReaderReturnsWhileTheWindowOpens() {
+    BothWindows w;
+    pelorin::ui::TForm1& form1 = w.form1;
+    TForm2& form2 = w.form2;
+    form1.SetEnabled(pelorin::Control::Help1, true);
+
+    AboutCloser closer(form2);
+    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(form1.About1);
+    QVERIFY(about && about->actionInterface());
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    closer.commandReturned = true;
+    QVERIFY(form2.isHidden());
+    QTRY_COMPARE(closer.showings, 1);
+    QVERIFY(closer.returnedFirst);
+    QCOMPARE(closer.modal, &form2);
+    QTest::qWait(100);
+    QCOMPARE(closer.showings, 1);
   }
 
   void desktopOpenerHandsOverExactlyThePathAndTheAddress() {

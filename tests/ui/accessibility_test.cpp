@@ -1,13 +1,17 @@
 // What a screen reader learns of both windows: every window and control has
-// an accessible name and description, and the names of labels and of the
-// start button follow what they show.
+// an accessible name and description, the names of labels and of the start
+// button follow what they show, a label showing nothing is not offered, the
+// answer box says which character is asked, and the outcome of a judge or a
+// pass is spoken.
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QtTest>
 #include <memory>
 
@@ -18,6 +22,7 @@
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/main_window.h"
+#include "ui/screen_reader.h"
 
 using pelorin::Label;
 using pelorin::ui::TForm1;
@@ -50,6 +55,36 @@ struct Windows {
       if (auto* w = window->findChild<QWidget*>(name)) return w;
     }
     return nullptr;
+  }
+};
+
+// Two texts of distinct letters, enough to pose several questions with no
+// box in between. The draw is seeded, so the asked letter is always the same.
+void PutTwoTexts(Windows& w) {
+  const std::string text = "The quick brown fox jumps over the lazy dog.\r\nPack my box with five dozen jugs.\r\n";
+  for (const char* path : {"/texts/a.txt", "/texts/b.txt"}) {
+    w.files.files[path] = text;
+    w.form1->Flow().State().TextFileList.push_back(path);
+    w.form1->Flow().State().AllTextFiles.push_back(path);
+  }
+  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+}
+
+// The window shown and active, as a player has it.
+bool ShowActive(TForm1* form) {
+  form->show();
+  form->activateWindow();
+  return QTest::qWaitForWindowActive(form);
+}
+
+// Counts the times a widget is shown: each showing is what a reader hears
+// of a notification.
+struct ShowCounter : QObject {
+  int shows = 0;
+  explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++shows;
+    return false;
   }
 };
 
@@ -112,17 +147,193 @@ class AccessibilityTest : public QObject {
     }
   }
 
-  void theMenuCommandsAreNamedByTheirCaptions() {
+  void theMenuIsNamedByItsCaptionsWithoutTheAccessKeys() {
     Windows w;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.form1->MainMenu1);
+    QVERIFY(bar);
+    QCOMPARE(bar->childCount(), 1);
+    QAccessibleInterface* entry = bar->child(0);
+    QCOMPARE(entry->role(), QAccessible::MenuItem);
+    QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("ヘルプ"));
+    QCOMPARE(entry->text(QAccessible::Accelerator), QStringLiteral("Alt+H"));
+    QCOMPARE(entry->child(0)->object(), w.form1->Help1);
+    QCOMPARE(entry->child(0)->parent()->object(), w.form1->Help1->menuAction());
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.form1->Help1);
-    QVERIFY(menu);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i) {
       QAccessibleInterface* item = menu->child(i);
+      QCOMPARE(item->parent()->object(), w.form1->Help1);
       if (item->role() == QAccessible::Separator) continue;
+      QCOMPARE(item->role(), QAccessible::MenuItem);
       names << item->text(QAccessible::Name);
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("ヘルプ(H)"), QStringLiteral("バージョン情報(V)")}));
+    QCOMPARE(names, (QStringList{QStringLiteral("ヘルプ"), QStringLiteral("バージョン情報")}));
+  }
+
+  void aCaptionLosesItsAccessKeyMarkup_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("key in parentheses") << QStringLiteral("ヘルプ(&H)") << QStringLiteral("ヘルプ");
+    QTest::newRow("key in full-width parentheses") << QStringLiteral("はい（&Y）") << QStringLiteral("はい");
+    QTest::newRow("key inside the word") << QStringLiteral("&File") << QStringLiteral("File");
+    QTest::newRow("a doubled ampersand is one") << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit");
+    QTest::newRow("no markup") << QStringLiteral("キャンセル") << QStringLiteral("キャンセル");
+  }
+  void aCaptionLosesItsAccessKeyMarkup() {
+    QFETCH(QString, caption);
+    QFETCH(QString, plain);
+    QCOMPARE(pelorin::ui::WithoutAccessKey(caption), plain);
+  }
+
+  // The Help menu is off until the start-up search has found texts: its
+  // commands cannot be pressed through the reader either.
+  void aMenuCommandIsOutOfReachWhileItsMenuIsDisabled() {
+    Windows w;
+    bool triggered = false;
+    QObject::connect(w.form1->Help2, &QAction::triggered, [&] { triggered = true; });
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.form1->Help2);
+    QVERIFY(help->state().disabled);
+    help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!triggered);
+    w.form1->SetEnabled(pelorin::Control::Help1, true);
+    QVERIFY(!help->state().disabled);
+    help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(triggered);
+  }
+
+  void aLabelShowingNothingIsNotOfferedToTheReader_data() {
+    QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a reading hint") << int(Label::LblYomi) << QStringLiteral("ひらがな") << true;
+    QTest::newRow("no reading hint") << int(Label::LblYomi) << QString() << false;
+    QTest::newRow("the asked character") << int(Label::LblVesk) << QStringLiteral("へ") << true;
+    QTest::newRow("no character after a pass") << int(Label::LblVesk) << QString() << false;
+    QTest::newRow("a notice of spaces") << int(Label::LblSeikai) << QStringLiteral("  ") << false;
+    QTest::newRow("the score") << int(Label::LblTotalScore) << QStringLiteral("0 ") << true;
+  }
+  void aLabelShowingNothingIsNotOfferedToTheReader() {
+    QFETCH(int, label);
+    QFETCH(QString, caption);
+    QFETCH(bool, offered);
+    Windows w;
+    const auto id = static_cast<Label>(label);
+    w.form1->SetVisible(id, true);
+    QVERIFY(ShowActive(w.form1.get()));
+    w.form1->SetCaption(id, offered ? u"" : u"仮");
+    w.form1->SetCaption(id, caption.toStdU16String());
+    auto* widget = w.form1->Client()->findChildren<QLabel*>().at(label);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QCOMPARE(face->state().invisible, !offered);
+    QVERIFY(!face->text(QAccessible::Name).isEmpty());
+  }
+
+  void theLabelsBeforeTheFirstQuestionOfferNoCharacterAndNoHint() {
+    Windows w;
+    QVERIFY(ShowActive(w.form1.get()));
+    for (QLabel* label : {w.form1->LblVesk, w.form1->LblYomi})
+      QVERIFY2(QAccessible::queryAccessibleInterface(label)->state().invisible, qPrintable(label->objectName()));
+  }
+
+  void theTextViewIsNamedApartFromTheQuestionTextButton() {
+    Windows w;
+    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Name), QStringLiteral("問題文の本文"));
+    QCOMPARE(Spoken(w.form1->BtnMondaiBun, QAccessible::Name), QStringLiteral("問題文"));
+  }
+
+  void theAnswerBoxNameSaysTheAskedCharacterAndItsHint_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("with a hint") << QStringLiteral("へ") << QStringLiteral("ひらがな")
+                                 << QStringLiteral("答え：かぞえる文字「へ」ひらがな");
+    QTest::newRow("without a hint") << QStringLiteral("山") << QString() << QStringLiteral("答え：かぞえる文字「山」");
+    QTest::newRow("after a pass") << QString() << QString() << QStringLiteral("答え");
+  }
+  void theAnswerBoxNameSaysTheAskedCharacterAndItsHint() {
+    QFETCH(QString, asked);
+    QFETCH(QString, hint);
+    QFETCH(QString, name);
+    Windows w;
+    w.form1->SetCaption(Label::LblVesk, u"仮");
+    w.form1->SetCaption(Label::LblYomi, u"仮の読み");
+    w.form1->SetCaption(Label::LblYomi, hint.toStdU16String());
+    w.form1->SetCaption(Label::LblVesk, asked.toStdU16String());
+    QCOMPARE(Spoken(w.form1->MemoAnswer, QAccessible::Name), name);
+  }
+
+  // The reader speaks what the box is named as the focus arrives: the name
+  // must already hold the new character then.
+  void theAnswerBoxIsNamedForTheQuestionBeforeItTakesTheFocus() {
+    Windows w;
+    PutTwoTexts(w);
+    QVERIFY(ShowActive(w.form1.get()));
+    QString nameAtFocus;
+    QObject::connect(qApp, &QApplication::focusChanged, w.form1.get(), [&](QWidget*, QWidget* now) {
+      if (now == w.form1->MemoAnswer) nameAtFocus = Spoken(now, QAccessible::Name);
+    });
+    w.form1->BtnMondaiBun->click();
+    QVERIFY(w.form1->MemoAnswer->hasFocus());
+    const QString asked = w.form1->LblVesk->text();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(nameAtFocus, QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.form1->LblYomi->text()));
+  }
+
+  void theVerdictTheCorrectCountAndTheScoreAreSpokenWhenTheJudgeEnds_data() {
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("an exact answer") << true;
+    QTest::newRow("a wrong answer") << false;
+  }
+  void theVerdictTheCorrectCountAndTheScoreAreSpokenWhenTheJudgeEnds() {
+    QFETCH(bool, exact);
+    Windows w;
+    PutTwoTexts(w);
+    QVERIFY(ShowActive(w.form1.get()));
+    w.form1->BtnMondaiBun->click();
+    const QString asked = w.form1->LblVesk->text();
+    const int count = w.form1->RichEdit1->toPlainText().count(asked);
+    QVERIFY(count > 0);
+    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
+    QVERIFY(announcer);
+    ShowCounter showings(announcer);
+    QTest::keyClicks(w.form1->MemoAnswer, QString::number(exact ? count : count + 50));
+    QTest::keyClick(w.form1->MemoAnswer, Qt::Key_Return);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
+    QCOMPARE(face->role(), QAccessible::Notification);
+    const QString said = face->text(QAccessible::Name);
+    const QString score = QStringLiteral("スコア：") + w.form1->LblTotalScore->text().trimmed();
+    if (exact) {
+      QCOMPARE(said, QStringLiteral("判定：○（ぴったり）。") + score);
+    } else {
+      QCOMPARE(said, QStringLiteral("判定：×（はずれ）。正解: %1個。").arg(count) + score);
+    }
+    // Shown anew, which a reader speaks; and left on the focused view.
+    QCOMPARE(showings.shows, 1);
+    QCOMPARE(QApplication::focusWidget(), w.form1->RichEdit1);
+    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Description), said);
+
+    // The next question takes it back.
+    w.form1->BtnStart->click();
+    QVERIFY(w.form1->MemoAnswer->hasFocus());
+    QVERIFY(Spoken(w.form1->RichEdit1, QAccessible::Description).startsWith(QStringLiteral("出題された文章")));
+  }
+
+  void aPassAndTheUnchangedScoreAreSpoken() {
+    Windows w;
+    PutTwoTexts(w);
+    QVERIFY(ShowActive(w.form1.get()));
+    w.form1->BtnMondaiBun->click();
+    w.form1->BtnPass->setFocus();
+    const QString description = Spoken(w.form1->BtnPass, QAccessible::Description);
+    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
+    ShowCounter showings(announcer);
+    QTest::keyClick(w.form1->BtnPass, Qt::Key_Space);
+    QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("パスしました。スコア：0"));
+    QCOMPARE(showings.shows, 1);
+    QCOMPARE(Spoken(w.form1->BtnPass, QAccessible::Description), QStringLiteral("パスしました。スコア：0"));
+    w.form1->BtnStart->click();
+    QCOMPARE(Spoken(w.form1->BtnPass, QAccessible::Description), description);
   }
 
   void aLabelsNameSaysItsPurposeAndWhatItShows_data() {

@@ -80,6 +80,13 @@ bool IsJapaneseFace(const QFont& font) {
       .contains(QFontDatabase::Japanese);
 }
 
+// Both keys that mean Enter: the main one and the keypad's.
+void EnterKeyRows() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
 int LimePixels(const QImage& image, const QRect& rect) {
   int count = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -438,9 +445,7 @@ class MainWindowTest : public QObject {
   }
 
   void enterInsertsNothingAndStillReachesTheKeyHandler_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    EnterKeyRows();
   }
   void enterInsertsNothingAndStillReachesTheKeyHandler() {
     QFETCH(int, key);
@@ -455,6 +460,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(box.text(), QStringLiteral("78"));
     QCOMPARE(keys.size(), 2);
     QVERIFY(keys[1] != pelorin::kEnterKey);
+  }
+
+  void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() {
+    EnterKeyRows();
+  }
+  void returnOnTheFocusedQuestionTextButtonPosesAQuestion() {
+    QFETCH(int, key);
+    Window w([](Window& w) {
+      w.files.files["/texts/a.txt"] = "The quick brown fox jumps over the lazy dog.\r\n";
+      w.files.files["/texts/b.txt"] = "Pack my box with five dozen liquor jugs.\r\n";
+    });
+    w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
+    w.form->Flow().State().AllTextFiles = w.form->Flow().State().TextFileList;
+    w.form->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+    w.form->show();
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.form->BtnMondaiBun->setFocus();
+    QTest::keyClick(w.form->BtnMondaiBun, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(!w.form->LblVesk->isHidden());
+    QCOMPARE(w.form->LblVesk->text().size(), 1);
+    QVERIFY(w.form->MemoAnswer->hasFocus());
+    QCOMPARE(w.form->Flow().State().TextFileList.size(), std::size_t{1});
+  }
+
+  // A held key repeats its press: only the first one presses the button.
+  void aHeldReturnPressesTheButtonOnce() {
+    pelorin::ui::CommandButton button(QStringLiteral("パス"));
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++presses; });
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&button, &first);
+    QApplication::sendEvent(&button, &repeat);
+    QApplication::sendEvent(&button, &repeat);
+    QCOMPARE(presses, 1);
   }
 
   void theJudgingNoticeIsPaintedAtOnceAndErasedAtOnce() {

@@ -1,0 +1,50 @@
+#pragma once
+// What a screen reader is told beyond what Qt's widgets tell it by
+// themselves. Qt 6.4 passes name and description changes to AT-SPI without
+// the new text, so a reader such as Orca 43 cannot speak them, and it drops
+// alerts; what it does speak is an object with the notification role that
+// starts showing, and the description of an object that takes the focus.
+//
+// - Menu commands are named by their captions without the access-key markup:
+//   "ヘルプ" for "ヘルプ(&H)"; the key itself stays their accelerator.
+// - A ScreenLabel is offered to the reader only while it shows some text.
+// - An Announcer says a sentence once, at the moment it is given one.
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace pelorin::ui {
+
+// Installs the accessibility factory behind the three points above. Call
+// after the application object exists; further calls do nothing.
+void InstallScreenReaderSupport();
+
+// A caption without its access-key markup: "(&H)" (also in full-width
+// parentheses) goes as a whole, a single "&" goes, and "&&" is one "&".
+QString WithoutAccessKey(const QString& caption);
+
+// A label of the game screen. While it shows no text (blank or spaces only)
+// a reader finds it neither visible nor showing, though it keeps its name.
+class ScreenLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  // Sets the text and tells the reader when the label starts or stops
+  // showing something.
+  void SetShownText(const QString& text);
+  bool ShowsText() const { return !text().trimmed().isEmpty(); }
+};
+
+// An invisible notification on the game screen: it takes no room, no focus
+// and no click, and is hidden until the first sentence.
+class Announcer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Announcer(QWidget* parent);
+  // Becomes the notification named by the sentence and shows again, which
+  // makes the reader speak it.
+  void Say(const QString& sentence);
+};
+
+}  // namespace pelorin::ui
