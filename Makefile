@@ -10,7 +10,8 @@ PACKAGES := cmake make g++ pkgconf \
 	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
-	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn
+	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
+	python3-fuse
 
 .PHONY: all deps build run test clean install package
 
