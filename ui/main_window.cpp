@@ -439,8 +439,9 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Help2Click() {
-  opener_.OpenFile(QString::fromStdU16String(Utf8ToUtf16(flow_.State().AppDir)) +
-                   QStringLiteral("作品について.txt"));
+  const std::string& appDir = flow_.State().AppDir;
+  opener_.OpenFile(QByteArray(appDir.data(), static_cast<qsizetype>(appDir.size())) +
+                   QStringLiteral("作品について.txt").toUtf8());
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {
