@@ -15,7 +15,6 @@
 #include <array>
 #include <exception>
 
-#include "engine/text_codec.h"
 #include "ui/about_window.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
