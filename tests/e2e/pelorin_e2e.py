@@ -850,11 +850,177 @@ def scenario_deleted_text(screen, drive, args):
     check(game.wait_exit() == 0, "closing ends the game")
 
 
+class OpenWatch:
+    """Counts the opens of one folder through inotify (IN_OPEN)."""
+
+    IN_OPEN = 0x20
+    IN_NONBLOCK = 0o4000
+
+    def __init__(self, path):
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(self.IN_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(path), self.IN_OPEN) < 0:
+            raise Skipped("inotify: " + os.strerror(ctypes.get_errno()))
+
+    def opens(self):
+        count = 0
+        while True:
+            try:
+                data = os.read(self.fd, 4096)
+            except BlockingIOError:
+                return count
+            offset = 0
+            while offset < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, offset)
+                if mask & self.IN_OPEN:
+                    count += 1
+                offset += 16 + length
+
+
+class HangingMount:
+    """A FUSE file system at path whose every request waits forever; killing
+    its server ends the waits."""
+
+    def __init__(self, path, log_path):
+        if not os.path.exists("/dev/fuse"):
+            raise Skipped("no /dev/fuse here")
+        try:
+            import fuse  # noqa: F401  (python3-fuse), only to skip with a reason
+        except ImportError:
+            raise Skipped("python3-fuse is not installed for " + sys.executable)
+        os.makedirs(path, exist_ok=True)
+        self.path = path
+        self.log_path = log_path
+        open(log_path, "w").close()
+        server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hanging_fs.py")
+        self.output = open(log_path + ".out", "wb")
+        self.process = subprocess.Popen([sys.executable, server, path, log_path],
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 10
+        while not self.mounted():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                with open(log_path + ".out", "rb") as f:
+                    why = f.read().decode("utf-8", "replace").strip()
+                raise Skipped("cannot mount a FUSE file system: " + (why or "no mount"))
+            time.sleep(0.05)
+
+    def mounted(self):
+        # Read from the table, never from the mount point: that would hang.
+        with open("/proc/self/mountinfo") as table:
+            return any(line.split()[4] == self.path for line in table)
+
+    def requests(self):
+        with open(self.log_path) as f:
+            return [line.strip() for line in f if line.strip()]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["umount", "--lazy", self.path], check=False, capture_output=True)
+        self.output.close()
+
+
+def scenario_foreign_mounts(screen, drive, args):
+    """Another volume mounted inside the drive (a tmpfs with a text of its
+    own) and a network share whose server is gone (a FUSE file system that
+    never answers): the search opens neither and ends, the game plays with
+    the drive's texts alone, and the window closes as usual."""
+    drive.install(args.game)
+    kana = KANA[:2]
+    counts = put_one_character_texts(drive, kana=kana)
+    usb = os.path.join(drive.root, "media", "usb stick")
+    os.makedirs(usb)
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "pelorin-e2e-usb", usb],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skipped("cannot mount a second tmpfs: " + result.stderr.strip())
+    with open(os.path.join(usb, "other.txt"), "wb") as f:
+        f.write(one_character_text(KANA[5], 600))
+    watch = OpenWatch(usb)
+    share = HangingMount(os.path.join(drive.root, "net", "share"),
+                         os.path.join(screen.shots_dir, "foreign_mounts-fuse.log"))
+    try:
+        log("mounted a tmpfs at %s and a hanging FUSE file system at %s" % (usb, share.path))
+        game = Game(screen, drive)
+        wait_ready(game)
+        log("ok: the search ended and enabled 問題文")
+        check(watch.opens() == 0, "the search never opened the tmpfs mounted inside the drive")
+        check(share.requests() == [],
+              "the hanging file system got no request (it got %r)" % share.requests())
+        screen.shot("ready")
+        first, score = play_known_question(game, counts, 0)
+        finish_question(game, MSG_USED_UP_CHOOSE)
+        second, score = play_known_question(game, counts, score)
+        check(second != first, "the second text is the drive's other text")
+        # Two texts used up and none left: the tmpfs's text was never found.
+        game.dismiss(MSG_USED_UP_END, shot="no-text-left")
+        game.dismiss(MSG_HIGH_SCORE)
+        game.dismiss(MSG_MASTER)
+        game.dismiss(MSG_RESTART)
+        wait_for("the boxes to close", game.no_box_open)
+        game.close_window()
+        check(game.wait_exit() == 0, "closing ends the game normally")
+        check(watch.opens() == 0 and share.requests() == [],
+              "neither mount was touched in the whole game")
+    finally:
+        # The server first: a game waiting on it cannot even be killed.
+        share.close()
+        for g in screen.games:
+            g.kill()
+        subprocess.run(["umount", "--lazy", usb], check=False)
+
+
+def scenario_grown_text(screen, drive, args):
+    """A text that has grown into a sparse file of several GiB since the
+    search: drawing it brings the read-failure message at once, the text
+    stays in the game, and once it is back to its size its question comes."""
+    drive.install(args.game)
+    kana = KANA[:2]
+    counts = put_one_character_texts(drive, kana=kana)
+    paths = {char: os.path.join(drive.root, "texts/%02d.txt" % i) for i, char in enumerate(kana)}
+    game = Game(screen, drive)
+    wait_ready(game)
+    first, score = play_known_question(game, counts, 0)
+    finish_question(game, MSG_USED_UP_CHOOSE)
+    other = [c for c in kana if c != first][0]
+    with open(paths[other], "rb") as f:
+        kept = f.read()
+    os.truncate(paths[other], 6 << 30)
+    log("%s is now a sparse file of 6 GiB" % paths[other])
+    game.click(BTN_MONDAIBUN)
+    started = time.monotonic()
+    box = game.read_box(MSG_CANNOT_READ, timeout=10, shot="grown-text")
+    log("the box came after %.1f s" % (time.monotonic() - started))
+    game.answer_box("Return", box)
+    wait_for("the box to close", game.no_box_open)
+    check(game.button_enabled(BTN_MONDAIBUN), "問題文 stays enabled after the failure")
+    check(game.question_number() == 1 and game.verdict_mark() == "○",
+          "no question is posed: question 1 and its verdict stay shown")
+    with open(paths[other], "wb") as f:
+        f.write(kept)
+    log("put it back")
+    char, score = play_known_question(game, counts, score)
+    check(char == other, "the text that had grown is drawn once it is back")
+    screen.shot("question-after-failure")
+    game.dismiss(MSG_USED_UP_END)
+    game.dismiss(MSG_HIGH_SCORE)
+    game.dismiss(MSG_MASTER)
+    game.dismiss(MSG_RESTART)
+    wait_for("the boxes to close", game.no_box_open)
+    game.close_window()
+    check(game.wait_exit() == 0, "closing ends the game")
+
+
 SCENARIOS = {
     "no_texts": scenario_no_texts,
     "full_game": scenario_full_game,
     "save_and_resume": scenario_save_and_resume,
     "deleted_text": scenario_deleted_text,
+    "foreign_mounts": scenario_foreign_mounts,
+    "grown_text": scenario_grown_text,
 }
 
 
