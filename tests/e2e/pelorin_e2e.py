@@ -808,10 +808,21 @@ def scenario_save_and_resume(screen, drive, args):
     check(drive.record() == (5, score, 500), "the record holds 5, %d, 500: %r" % (score, drive.record()))
 
 
-def scenario_deleted_text(screen, drive, args):
-    """A text deleted after the search: drawing it brings the read-failure
-    message and the game stays playable; the text stays in the game, so once
-    the file is back the next press poses its question."""
+def end_with_no_text_left(game):
+    """The boxes of a game that ends because its last text is used up, with
+    a new high score of the master rank."""
+    game.dismiss(MSG_USED_UP_END, shot="no-text-left")
+    game.dismiss(MSG_HIGH_SCORE)
+    game.dismiss(MSG_MASTER)
+    game.dismiss(MSG_RESTART)
+    wait_for("the boxes to close", game.no_box_open)
+
+
+def unreadable_text(screen, drive, args, spoil, how):
+    """A text spoilt after the search (spoil(path) makes it unreadable):
+    drawing it brings the read-failure message at once and the game stays
+    playable; the text stays in the game, so once the file is back the next
+    press poses its question."""
     drive.install(args.game)
     kana = KANA[:2]
     counts = put_one_character_texts(drive, kana=kana)
@@ -824,8 +835,8 @@ def scenario_deleted_text(screen, drive, args):
     other = [c for c in kana if c != first][0]
     with open(paths[other], "rb") as f:
         kept = f.read()
-    os.remove(paths[other])
-    log("deleted " + paths[other])
+    spoil(paths[other])
+    log("%s %s" % (paths[other], how))
     for attempt in (1, 2):
         game.click(BTN_MONDAIBUN)
         game.dismiss(MSG_CANNOT_READ, shot="read-failure-%d" % attempt)
@@ -839,15 +850,22 @@ def scenario_deleted_text(screen, drive, args):
     char, score = play_known_question(game, counts, score)
     check(char == other, "the text that failed is drawn once it is back")
     screen.shot("question-after-failure")
-    # No text is left: the game ends.
-    game.dismiss(MSG_USED_UP_END)
-    game.dismiss(MSG_HIGH_SCORE)
-    game.dismiss(MSG_MASTER)
-    game.dismiss(MSG_RESTART)
-    wait_for("the boxes to close", game.no_box_open)
+    end_with_no_text_left(game)
     check(drive.record() == (1, 0, score), "the record holds 1, 0, %d: %r" % (score, drive.record()))
     game.close_window()
     check(game.wait_exit() == 0, "closing ends the game")
+
+
+def scenario_deleted_text(screen, drive, args):
+    """A text deleted after the search."""
+    unreadable_text(screen, drive, args, os.remove, "deleted")
+
+
+def scenario_grown_text(screen, drive, args):
+    """A text that has grown into a sparse file of several GiB since the
+    search: refused at once, never read whole."""
+    unreadable_text(screen, drive, args, lambda path: os.truncate(path, 6 << 30),
+                    "is now a sparse file of 6 GiB")
 
 
 class OpenWatch:
@@ -956,11 +974,7 @@ def scenario_foreign_mounts(screen, drive, args):
         second, score = play_known_question(game, counts, score)
         check(second != first, "the second text is the drive's other text")
         # Two texts used up and none left: the tmpfs's text was never found.
-        game.dismiss(MSG_USED_UP_END, shot="no-text-left")
-        game.dismiss(MSG_HIGH_SCORE)
-        game.dismiss(MSG_MASTER)
-        game.dismiss(MSG_RESTART)
-        wait_for("the boxes to close", game.no_box_open)
+        end_with_no_text_left(game)
         game.close_window()
         check(game.wait_exit() == 0, "closing ends the game normally")
         check(watch.opens() == 0 and share.requests() == [],
@@ -971,47 +985,6 @@ def scenario_foreign_mounts(screen, drive, args):
         for g in screen.games:
             g.kill()
         subprocess.run(["umount", "--lazy", usb], check=False)
-
-
-def scenario_grown_text(screen, drive, args):
-    """A text that has grown into a sparse file of several GiB since the
-    search: drawing it brings the read-failure message at once, the text
-    stays in the game, and once it is back to its size its question comes."""
-    drive.install(args.game)
-    kana = KANA[:2]
-    counts = put_one_character_texts(drive, kana=kana)
-    paths = {char: os.path.join(drive.root, "texts/%02d.txt" % i) for i, char in enumerate(kana)}
-    game = Game(screen, drive)
-    wait_ready(game)
-    first, score = play_known_question(game, counts, 0)
-    finish_question(game, MSG_USED_UP_CHOOSE)
-    other = [c for c in kana if c != first][0]
-    with open(paths[other], "rb") as f:
-        kept = f.read()
-    os.truncate(paths[other], 6 << 30)
-    log("%s is now a sparse file of 6 GiB" % paths[other])
-    game.click(BTN_MONDAIBUN)
-    started = time.monotonic()
-    box = game.read_box(MSG_CANNOT_READ, timeout=10, shot="grown-text")
-    log("the box came after %.1f s" % (time.monotonic() - started))
-    game.answer_box("Return", box)
-    wait_for("the box to close", game.no_box_open)
-    check(game.button_enabled(BTN_MONDAIBUN), "問題文 stays enabled after the failure")
-    check(game.question_number() == 1 and game.verdict_mark() == "○",
-          "no question is posed: question 1 and its verdict stay shown")
-    with open(paths[other], "wb") as f:
-        f.write(kept)
-    log("put it back")
-    char, score = play_known_question(game, counts, score)
-    check(char == other, "the text that had grown is drawn once it is back")
-    screen.shot("question-after-failure")
-    game.dismiss(MSG_USED_UP_END)
-    game.dismiss(MSG_HIGH_SCORE)
-    game.dismiss(MSG_MASTER)
-    game.dismiss(MSG_RESTART)
-    wait_for("the boxes to close", game.no_box_open)
-    game.close_window()
-    check(game.wait_exit() == 0, "closing ends the game")
 
 
 SCENARIOS = {

@@ -4,7 +4,6 @@
 #include "engine/file_reader.h"
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -22,26 +21,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/engine/open_watch.h"
+#include "tests/engine/scratch_folder.h"
+
 namespace pelorin {
 namespace {
 
 using ::testing::HasSubstr;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "pelorin-reader-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testing::OpenWatch;
+using testing::ScratchFolder;
 
 // A file of size bytes, all 'a', or (sparse) of that size without any data.
 void MakeFile(const std::string& path, std::uint64_t size, bool sparse = false) {
@@ -54,33 +42,6 @@ void MakeFile(const std::string& path, std::uint64_t size, bool sparse = false) 
   }
   std::ofstream(path, std::ios::binary) << std::string(size, 'a');
 }
-
-// Counts the opens of what path leads to, while it lives.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0;
-  }
-  ~OpenWatch() { ::close(fd_); }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-  bool watching() const { return watching_; }
-  int Opens() {
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
-      for (char* p = buffer; p < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->mask & IN_OPEN) ++opens;
-        p += sizeof(inotify_event) + event->len;
-      }
-    return opens;
-  }
-
- private:
-  int fd_;
-  bool watching_ = false;
-};
 
 struct ReadCase {
   const char* name;
@@ -95,7 +56,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 class ReadWholeFileTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadWholeFileTest, ReadsARegularFileUpToTheLimitAndRefusesAnythingElseUnopened) {
-  ScratchFolder scratch;
+  ScratchFolder scratch("pelorin-reader");
   const std::string path = scratch.path() + "/text.txt";
   const std::string watched = GetParam().make(scratch.path(), path);
   std::optional<OpenWatch> watch;

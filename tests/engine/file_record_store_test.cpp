@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -26,6 +25,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/engine/open_watch.h"
+#include "tests/engine/scratch_folder.h"
+
 #include "tests/engine/file_size_limit.h"
 
 namespace pelorin {
@@ -38,26 +40,11 @@ void PrintTo(const GameRecord& r, std::ostream* os) {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::OpenWatch;
+using testing::ScratchFolder;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 using testing::FileSizeLimit;
-
-// A fresh folder for each test, removed with everything in it afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "pelorin-record-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
@@ -98,7 +85,7 @@ class FileRecordStoreTest : public ::testing::Test {
   std::string RecordPath() const { return DataFolder() + "/record.dat"; }
   void MakeDataFolder() const { ASSERT_EQ(::mkdir(DataFolder().c_str(), 0755), 0); }
 
-  ScratchFolder scratch_;
+  ScratchFolder scratch_{"pelorin-record"};
   FileRecordStore store_;
 };
 
@@ -213,36 +200,6 @@ ReadOutcome ReadAsAnOrdinaryUser(FileRecordStore& store, const std::string& path
     return ReadOutcome::ChildFailed;
   return static_cast<ReadOutcome>(WEXITSTATUS(status));
 }
-
-// Counts the opens of one file or folder (links to it followed) while it
-// lives.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0;
-  }
-  ~OpenWatch() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-  bool watching() const { return watching_; }
-  int Opens() {
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
-      for (char* p = buffer; p < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->mask & IN_OPEN) ++opens;
-        p += sizeof(inotify_event) + event->len;
-      }
-    return opens;
-  }
-
- private:
-  int fd_;
-  bool watching_ = false;
-};
 
 struct NameCase {
   const char* name;

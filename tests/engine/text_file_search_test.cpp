@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/fake_directory_lister.h"
+#include "tests/engine/open_watch.h"
 
 namespace pelorin {
 namespace {
@@ -283,19 +283,11 @@ MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable)
     std::ofstream(mnt + "/inside.txt") << std::string(2000, 'a');
     if (hideTable && ::mount("pelorin-test", "/proc", "tmpfs", 0, "size=1m") != 0)
       report(std::string("skip hiding /proc: ") + std::strerror(errno));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, mnt.c_str(), IN_OPEN) < 0)
-      report(std::string("skip inotify: ") + std::strerror(errno));
+    testing::OpenWatch watch(mnt);
+    if (!watch.watching()) report(std::string("skip inotify: ") + std::strerror(errno));
     PosixDirectoryLister lister;
     const auto list = Search(lister, root);
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
-      for (char* p = buffer; p < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->mask & IN_OPEN) ++opens;
-        p += sizeof(inotify_event) + event->len;
-      }
+    const int opens = watch.Opens();
     const bool inside = std::count(list.begin(), list.end(), mnt + "/inside.txt") != 0;
     const bool outside = std::count(list.begin(), list.end(), root + "/outside.txt") != 0;
     report("ran " + std::to_string(opens) + " " + (inside ? "1" : "0") + (outside ? "1" : "0"));
