@@ -44,18 +44,18 @@ class FolderGuard {
 // The mount points inside one search's tree that hold another volume than
 // its root, learnt once before the walk: by the folder that holds them
 // (relative to the root, ending in "/", empty for the root) and their name.
-// Where the table of mounts cannot be read, each folder's device is asked
-// for on its own instead.
+// Where the table of mounts cannot be read (or the root's own path cannot
+// be resolved to match it), each folder's device is asked for on its own
+// instead.
 class ForeignMounts {
  public:
   using Names = std::set<std::string, std::less<>>;
 
   ForeignMounts(DirectoryLister& lister, const std::string& root, std::uint64_t device) {
     const auto table = lister.MountInfo();
-    if (!table) return;
-    known_ = true;
-    const auto resolved = lister.ResolvedPath(root);
+    const auto resolved = table ? lister.ResolvedPath(root) : std::nullopt;
     if (!resolved) return;
+    known_ = true;
     std::string top = *resolved;
     if (top.empty() || top.back() != '/') top.push_back('/');
     for (const MountPoint& mount : ParseMountInfo(*table)) {
@@ -72,7 +72,8 @@ class ForeignMounts {
     }
   }
 
-  // Whether the table could be read; without it nothing is known.
+  // Whether the table could be read and the root found in it; without
+  // that nothing is known.
   bool Known() const { return known_; }
   // The names of the mount points inside folder (relative to the root),
   // or null when it holds none.

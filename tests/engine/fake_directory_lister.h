@@ -61,6 +61,8 @@ class FakeDirectoryLister : public DirectoryLister {
   std::size_t batchSize = 3;
   // When false the table of mounts cannot be read.
   bool mountTableReadable = true;
+  // When false no path can be resolved.
+  bool pathsResolvable = true;
   // When true the listing reports every kind as Unknown, as some file
   // systems do; Describe still tells.
   bool hideKinds = false;
@@ -81,7 +83,7 @@ class FakeDirectoryLister : public DirectoryLister {
   }
 
   std::optional<std::string> ResolvedPath(const std::string& path) override {
-    if (!nodes_.count(Key(path))) return std::nullopt;
+    if (!pathsResolvable || !nodes_.count(Key(path))) return std::nullopt;
     return path;
   }
 

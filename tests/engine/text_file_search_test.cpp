@@ -444,6 +444,7 @@ struct MountCase {
   const char* label;
   bool tableReadable;
   bool hideKinds;
+  bool rootResolvable = true;
 };
 void PrintTo(const MountCase& c, std::ostream* os) { *os << c.label; }
 
@@ -455,6 +456,7 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   FakeDirectoryLister fs;
   fs.mountTableReadable = GetParam().tableReadable;
   fs.hideKinds = GetParam().hideKinds;
+  fs.pathsResolvable = GetParam().rootResolvable;
   fs.AddFile("/r/a.txt", 2000);
   fs.AddFile("/r/net/x.txt", 2000);
   fs.AddFile("/r/media/usb stick/y.txt", 2000);
@@ -482,7 +484,9 @@ INSTANTIATE_TEST_SUITE_P(TextFileSearch, MountPointsInTheTree,
                          ::testing::Values(MountCase{"FromTheTable", true, false},
                                            MountCase{"FromTheTableKindsNotListed", true, true},
                                            MountCase{"WithoutTheTable", false, false},
-                                           MountCase{"WithoutTheTableKindsNotListed", false, true}),
+                                           MountCase{"WithoutTheTableKindsNotListed", false, true},
+                                           MountCase{"WithoutTheRootsResolvedPath", true, false,
+                                                     false}),
                          [](const ::testing::TestParamInfo<MountCase>& info) {
                            return info.param.label;
                          });
