@@ -69,14 +69,19 @@ class ForeignMounts {
       const std::size_t cut = inside.rfind('/');
       const std::string folder = cut == std::string::npos ? "" : inside.substr(0, cut + 1);
       byFolder_[folder].insert(inside.substr(cut == std::string::npos ? 0 : cut + 1));
+      for (std::size_t end = 0; end != std::string::npos; end = inside.find('/', end + 1))
+        above_.insert(inside.substr(0, end == 0 ? 0 : end + 1));
     }
   }
 
   // Whether the table could be read and the root found in it; without
   // that nothing is known.
   bool Known() const { return known_; }
-  // The names of the mount points inside folder (relative to the root),
-  // or null when it holds none.
+  // Whether some mount point lies below folder (relative to the root,
+  // ending in "/", empty for the root). The walk asks only for the folders
+  // below one that has, so most folders cost nothing.
+  bool Below(std::string_view folder) const { return above_.count(folder) != 0; }
+  // The names of the mount points inside folder, or null when it holds none.
   const Names* In(std::string_view folder) const {
     const auto it = byFolder_.find(folder);
     return it == byFolder_.end() ? nullptr : &it->second;
@@ -85,6 +90,7 @@ class ForeignMounts {
  private:
   bool known_ = false;
   std::map<std::string, Names, std::less<>> byFolder_;
+  Names above_;  // every folder that holds a mount point, and their parents
 };
 
 class Walk {
@@ -99,10 +105,11 @@ class Walk {
         device_(device),
         mounts_(mounts) {}
 
-  // Lists the open folder whose path is path_; false once the search must end.
-  bool List(int folder) {
+  // Lists the open folder whose path is path_; false once the search must
+  // end. mountsBelow: whether the table of mounts names a folder below it.
+  bool List(int folder, bool mountsBelow) {
     const ForeignMounts::Names* mountsHere =
-        mounts_.Known() ? mounts_.In(std::string_view(path_).substr(rootLength_)) : nullptr;
+        mountsBelow ? mounts_.In(std::string_view(path_).substr(rootLength_)) : nullptr;
     for (;;) {
       const EntryBatch batch = lister_.NextBatch(folder);
       if (batch.count == 0) return true;
@@ -123,7 +130,7 @@ class Walk {
           described = true;
         }
         if (meta.kind == EntryKind::Folder) {
-          if (!Enter(folder, *e)) return false;
+          if (!Enter(folder, *e, mountsBelow)) return false;
           continue;
         }
         if (meta.kind != EntryKind::RegularFile || !HasTxtExtension(*e)) continue;
@@ -143,15 +150,16 @@ class Walk {
   }
 
  private:
-  bool Enter(int parent, const DirectoryEntry& e) {
+  bool Enter(int parent, const DirectoryEntry& e, bool mountsBelowParent) {
     const std::size_t parentLength = path_.size();
     path_.append(e.name, e.length).push_back('/');
-    const bool go = Search(parent, e.name);
+    const bool go = Search(parent, e.name,
+                           mountsBelowParent && mounts_.Below(std::string_view(path_).substr(rootLength_)));
     path_.resize(parentLength);
     return go;
   }
 
-  bool Search(int parent, const char* name) {
+  bool Search(int parent, const char* name, bool mountsBelow) {
     pump_.ProcessPendingEvents();
     if (pump_.CloseAllowed()) return false;
     if (path_.size() > kMaxPathBytes) return true;
@@ -161,7 +169,7 @@ class Walk {
     // A volume the table of mounts does not name (a btrfs subvolume, a mount
     // made since the search began) still ends the walk here.
     if (child->device != device_) return true;
-    return List(child->id);
+    return List(child->id, mountsBelow);
   }
 
   DirectoryLister& lister_;
@@ -223,7 +231,7 @@ void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
   FolderGuard guard(lister, root->id);
   const ForeignMounts mounts(lister, path, root->device);
   path.reserve(PATH_MAX);
-  Walk(lister, list, pump, path, root->device, mounts).List(root->id);
+  Walk(lister, list, pump, path, root->device, mounts).List(root->id, mounts.Below(""));
 }
 
 }  // namespace pelorin
