@@ -53,7 +53,7 @@ int Usage() {
 #ifdef SEARCH_BENCH_QT
 class NoOpener : public pelorin::ui::DocumentOpener {
  public:
-  void OpenFile(const QString&) override {}
+  void OpenFile(const QByteArray&) override {}
   void OpenAddress(const QString&) override {}
 };
 

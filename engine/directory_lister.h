@@ -13,7 +13,13 @@
 // - A batch's entries (and their names) stay valid until the next NextBatch
 //   or Close of the same folder, also while folders opened later are listed.
 // - Describe reads an entry's own metadata (a link is not followed) and is
-//   the only way the search learns a size; it never opens the entry.
+//   the only way the search learns a size; it never opens the entry and
+//   never mounts anything.
+// - MountInfo, ResolvedPath and DeviceOfEntry let the search tell a mount
+//   point of another volume before it opens it: opening one can wait for an
+//   absent server or mount a volume. DeviceOfEntry never opens the entry,
+//   never mounts anything and takes what the system already knows rather
+//   than asking a remote file system.
 // - Folders are closed in the reverse order of their opening; an id is
 //   valid from its opening to its close.
 
@@ -63,6 +69,17 @@ class DirectoryLister {
   // when it cannot be examined.
   virtual std::optional<std::uint64_t> DeviceOf(const std::string& path) = 0;
 
+  // The system's table of mounts, in the format of /proc/self/mountinfo, or
+  // nothing when it cannot be read.
+  virtual std::optional<std::string> MountInfo() = 0;
+  // path with every link resolved, as the table of mounts names folders, or
+  // nothing when it cannot be resolved.
+  virtual std::optional<std::string> ResolvedPath(const std::string& path) = 0;
+  // The device of the entry called name inside the open folder (a link is
+  // not followed, a mount point gives the mounted volume's), or nothing
+  // when it cannot be learnt.
+  virtual std::optional<std::uint64_t> DeviceOfEntry(int folder, const char* name) = 0;
+
   // Opens the folder at path for listing.
   virtual std::optional<OpenFolder> Open(const std::string& path) = 0;
   // Opens the folder called name inside the open folder parent.
@@ -85,6 +102,9 @@ class PosixDirectoryLister final : public DirectoryLister {
   PosixDirectoryLister& operator=(const PosixDirectoryLister&) = delete;
 
   std::optional<std::uint64_t> DeviceOf(const std::string& path) override;
+  std::optional<std::string> MountInfo() override;
+  std::optional<std::string> ResolvedPath(const std::string& path) override;
+  std::optional<std::uint64_t> DeviceOfEntry(int folder, const char* name) override;
   std::optional<OpenFolder> Open(const std::string& path) override;
   std::optional<OpenFolder> OpenChild(int parent, const char* name) override;
   EntryBatch NextBatch(int folder) override;

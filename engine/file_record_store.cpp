@@ -1,5 +1,6 @@
 #include "engine/file_record_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,13 @@ class Descriptor {
 // A path that names nothing: no record, rather than a failure.
 bool NamesNothing(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// A path that names no file to read: nothing, a dangling link or a loop of
+// links. Reading finds no record there, as it finds none in a folder.
+bool NamesNoFile(int error) { return NamesNothing(error) || error == ELOOP; }
+
+// The prefix of the names of the new files a save writes beside the record.
+constexpr char kTempPrefix[] = ".record.dat.";
+
 std::int32_t FieldAt(const RecordBytes& bytes, std::size_t field) {
   std::uint32_t value = 0;
   for (std::size_t i = kFieldSize; i-- > 0;)
@@ -83,6 +91,20 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Gives what this save created (the file open as fd, or the folder at path)
+// the owner and group in from: those of the record it replaces or of the
+// folder it was made in, so that a run with sudo leaves nothing its player
+// cannot replace. Where the process may not give a file away, it keeps the
+// owner it was created with, as any file would; that fails nothing.
+void TakeOwnerOf(int fd, const struct stat& from) {
+  const int given = ::fchown(fd, from.st_uid, from.st_gid);
+  static_cast<void>(given);
+}
+void TakeOwnerOf(const std::string& path, const struct stat& from) {
+  const int given = ::fchownat(AT_FDCWD, path.c_str(), from.st_uid, from.st_gid, AT_SYMLINK_NOFOLLOW);
+  static_cast<void>(given);
+}
+
 // mkdir -p. A component that exists but is no folder is reported as such.
 void MakeFolders(const std::string& folder, const std::string& recordPath) {
   if (folder.empty() || IsFolder(folder)) return;
@@ -91,7 +113,11 @@ void MakeFolders(const std::string& folder, const std::string& recordPath) {
     end = folder.find('/', end + 1);
     const std::string prefix = folder.substr(0, end);
     if (prefix.empty() || prefix == "/") continue;
-    if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+    if (::mkdir(prefix.c_str(), 0777) == 0) {
+      struct stat parent {};
+      if (::stat(FolderOf(prefix).c_str(), &parent) == 0) TakeOwnerOf(prefix, parent);
+      continue;
+    }
     const int error = errno;
     // mkdir may refuse an existing folder with something other than EEXIST
     // (no write permission on its parent, a read-only volume).
@@ -133,7 +159,7 @@ std::string CreateTempFile(const std::string& folder, const std::string& recordP
   std::random_device device;
   std::mt19937 names(device());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/.record.dat." + std::to_string(::getpid()) + "." +
+    const std::string path = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "." +
                              std::to_string(names() % 1000000000u) + ".tmp";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
@@ -159,12 +185,19 @@ void WriteAll(int fd, const RecordBytes& bytes, const std::string& recordPath) {
   }
 }
 
-void FlushFolder(const std::string& folder, const std::string& recordPath) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) FailWrite(recordPath, errno);
-  // Some file systems cannot flush a folder at all; the rename is then as
-  // safe as they make it.
-  if (::fsync(dir.get()) != 0 && errno != EINVAL) FailWrite(recordPath, errno);
+// Removes the new files of saves that never got to their rename (the game
+// was killed, the machine went down): nothing else ever would.
+void RemoveStaleTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strncmp(entry->d_name, kTempPrefix, sizeof kTempPrefix - 1) != 0) continue;
+    struct stat info {};
+    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 // Removes the new file unless the save got as far as renaming it.
@@ -203,13 +236,24 @@ RecordBytes EncodeRecord(const GameRecord& record) {
   return bytes;
 }
 
+FileRecordStore::FileRecordStore() : FileRecordStore(::fsync) {}
+
+FileRecordStore::FileRecordStore(FolderFlush flushFolder) : flushFolder_(flushFolder) {}
+
 std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
-  // O_NONBLOCK: a pipe of that name must not wait for a writer; what the
-  // name turns out to be is decided on the open file, so it cannot change
-  // between the test and the read.
+  // What the name is, is learnt before anything is opened: opening some
+  // devices has effects of its own.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    if (NamesNoFile(errno)) return std::nullopt;
+    FailRead(path, errno);
+  }
+  if (!S_ISREG(named.st_mode)) return std::nullopt;
+  // The name may have been replaced since, so the opened file is asked
+  // again; O_NONBLOCK keeps a pipe put there meanwhile from waiting.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
-    if (NamesNothing(errno)) return std::nullopt;
+    if (NamesNoFile(errno)) return std::nullopt;
     FailRead(path, errno);
   }
   struct stat info {};
@@ -222,7 +266,10 @@ std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
     const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailRead(path, errno);
+      // A read that stops after some bytes keeps them, as a short record
+      // does; one that reads nothing at all is a record that cannot be read.
+      if (done == 0) FailRead(path, errno);
+      break;
     }
     if (n == 0) break;  // a short record: the rest stays 0
     done += static_cast<std::size_t>(n);
@@ -235,8 +282,9 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
   const std::string target = LinkTarget(path);
   const std::string folder = FolderOf(target);
 
+  // The owner, group and permission bits the new file takes: the replaced
+  // file's, or for a new record the folder's owner and group.
   bool replacing = false;
-  mode_t permissions = 0;
   struct stat old {};
   if (::lstat(target.c_str(), &old) == 0) {
     // Renaming over a folder fails anyway; over a pipe or a device it would
@@ -247,23 +295,32 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
     // read-only keeps being refused, as writing into it would be.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
     replacing = true;
-    permissions = old.st_mode & 07777;
   } else if (!NamesNothing(errno)) {
+    FailWrite(path, errno);
+  } else if (::stat(folder.c_str(), &old) != 0) {
     FailWrite(path, errno);
   }
 
   const RecordBytes bytes = EncodeRecord(record);
+  RemoveStaleTempFiles(folder);
 
   Descriptor file;
   const std::string temp = CreateTempFile(folder, path, file);
   TempFileGuard guard(temp);
-  if (replacing && ::fchmod(file.get(), permissions) != 0) FailWrite(path, errno);
+  TakeOwnerOf(file.get(), old);
+  // After the owner: a change of owner may clear the set-id bits.
+  if (replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) FailWrite(path, errno);
   WriteAll(file.get(), bytes, path);
   if (::fsync(file.get()) != 0) FailWrite(path, errno);
   if (file.Close() != 0) FailWrite(path, errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) FailWrite(path, errno);
   guard.Release();
-  FlushFolder(folder, path);
+  // From here on the new record is the one on disk, so the save has
+  // succeeded whatever follows. Flushing the folder makes the rename itself
+  // survive a crash where the file system can; where it cannot, the rename
+  // is as safe as that file system makes it.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) flushFolder_(dir.get());
 }
 
 }  // namespace pelorin

@@ -3,18 +3,26 @@
 // in order, each a signed 32-bit little-endian integer, whatever the machine.
 //
 // Read: only a regular file (or a link to one) is a record; a missing file, a
-// folder, a pipe or a device of that name is none, and opening it never
-// waits. Up to 12 bytes count, the rest of the record stays 0. A record that
-// exists but cannot be opened or read throws RecordError with the system's
-// description.
+// dangling link, a loop of links, a folder, a pipe, a socket or a device of
+// that name is none. What the name is, is learnt before it is opened and
+// checked again on the opened file, so nothing but a regular file is ever
+// opened, and opening never waits. Up to 12 bytes count, the rest of the
+// record stays 0; a read that fails after some bytes keeps those. A regular
+// file that cannot be opened, or whose first read fails, throws RecordError
+// with the system's description.
 //
 // Write: never destroys the previous record. The 12 bytes go to a new file
 // beside the record, are flushed to disk and renamed over it, and the folder
-// is flushed. On any failure the new file is removed, the old record stays
-// as it was, and RecordError is thrown. Where the record is a link, the file
-// it points to is replaced and the link kept; a replaced file keeps its
-// permission bits. A name taken by anything but a regular file, or a record
-// this process may not write, is refused.
+// is flushed. Until the rename, any failure removes the new file, leaves the
+// old record as it was, and throws RecordError; once renamed, the save has
+// succeeded, whether or not the folder can be flushed. Where the record is a
+// link, the file it points to is replaced and the link kept. A replaced file
+// keeps its owner, group and permission bits; a created record or folder
+// takes the owner and group of the folder it is created in. Where the
+// process may not set an owner, it keeps the default. New files that an
+// earlier save left behind (".record.dat.*" beside the record) are removed.
+// A name taken by anything but a regular file, or a record this process may
+// not write, is refused.
 
 #include <array>
 #include <string_view>
@@ -31,10 +39,19 @@ GameRecord DecodeRecord(std::string_view bytes);
 // The 12 bytes Write puts on disk.
 std::array<unsigned char, kRecordBytes> EncodeRecord(const GameRecord& record);
 
+// Flushes the folder open as fd to disk, as fsync does: 0, or -1 with errno.
+using FolderFlush = int (*)(int fd);
+
 class FileRecordStore final : public RecordStore {
  public:
+  FileRecordStore();  // flushes with fsync
+  explicit FileRecordStore(FolderFlush flushFolder);
+
   std::optional<GameRecord> Read(const std::string& path) override;
   void Write(const std::string& path, const GameRecord& record) override;
+
+ private:
+  FolderFlush flushFolder_;
 };
 
 }  // namespace pelorin

@@ -2,9 +2,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/directory_lister.h"
@@ -61,6 +65,41 @@ std::optional<std::uint64_t> PosixDirectoryLister::DeviceOf(const std::string& p
   return static_cast<std::uint64_t>(st.st_dev);
 }
 
+std::optional<std::string> PosixDirectoryLister::MountInfo() {
+  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string table;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    table.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return table;
+}
+
+std::optional<std::string> PosixDirectoryLister::ResolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+std::optional<std::uint64_t> PosixDirectoryLister::DeviceOfEntry(int folder, const char* name) {
+  // AT_STATX_DONT_SYNC: a network file system answers from what it holds
+  // instead of asking a server that may be gone.
+  struct statx st;
+  if (::statx(levels_[folder].fd, name,
+              AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+}
+
 std::optional<OpenFolder> PosixDirectoryLister::Push(int fd) {
   if (fd < 0) return std::nullopt;
   // The device is the opened folder's own: a mount point's listing entry
@@ -109,7 +148,8 @@ EntryBatch PosixDirectoryLister::NextBatch(int folder) {
 
 std::optional<EntryMetadata> PosixDirectoryLister::Describe(int folder, const char* name) {
   struct stat st;
-  if (::fstatat(levels_[folder].fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (::fstatat(levels_[folder].fd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+    return std::nullopt;
   return EntryMetadata{KindOfMode(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
 }
 

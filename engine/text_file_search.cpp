@@ -3,6 +3,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "engine/mount_table.h"
 
 namespace pelorin {
 namespace {
@@ -35,30 +41,96 @@ class FolderGuard {
   int id_;
 };
 
+// The mount points inside one search's tree that hold another volume than
+// its root, learnt once before the walk: by the folder that holds them
+// (relative to the root, ending in "/", empty for the root) and their name.
+// Where the table of mounts cannot be read (or the root's own path cannot
+// be resolved to match it), each folder's device is asked for on its own
+// instead.
+class ForeignMounts {
+ public:
+  using Names = std::set<std::string, std::less<>>;
+
+  ForeignMounts(DirectoryLister& lister, const std::string& root, std::uint64_t device) {
+    const auto table = lister.MountInfo();
+    const auto resolved = table ? lister.ResolvedPath(root) : std::nullopt;
+    if (!resolved) return;
+    known_ = true;
+    std::string top = *resolved;
+    if (top.empty() || top.back() != '/') top.push_back('/');
+    for (const MountPoint& mount : ParseMountInfo(*table)) {
+      // A mount anywhere at a path counts, also one mounted over by another:
+      // of stacked mounts only the top one is seen, and the table's order
+      // need not tell which that is.
+      if (mount.device == device || mount.path.size() <= top.size() ||
+          mount.path.compare(0, top.size(), top) != 0)
+        continue;
+      const std::string inside = mount.path.substr(top.size());
+      const std::size_t cut = inside.rfind('/');
+      const std::string folder = cut == std::string::npos ? "" : inside.substr(0, cut + 1);
+      byFolder_[folder].insert(inside.substr(cut == std::string::npos ? 0 : cut + 1));
+      for (std::size_t end = 0; end != std::string::npos; end = inside.find('/', end + 1))
+        above_.insert(inside.substr(0, end == 0 ? 0 : end + 1));
+    }
+  }
+
+  // Whether the table could be read and the root found in it; without
+  // that nothing is known.
+  bool Known() const { return known_; }
+  // Whether some mount point lies below folder (relative to the root,
+  // ending in "/", empty for the root). The walk asks only for the folders
+  // below one that has, so most folders cost nothing.
+  bool Below(std::string_view folder) const { return above_.count(folder) != 0; }
+  // The names of the mount points inside folder, or null when it holds none.
+  const Names* In(std::string_view folder) const {
+    const auto it = byFolder_.find(folder);
+    return it == byFolder_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  bool known_ = false;
+  std::map<std::string, Names, std::less<>> byFolder_;
+  Names above_;  // every folder that holds a mount point, and their parents
+};
+
 class Walk {
  public:
   Walk(DirectoryLister& lister, std::vector<std::string>& list, EventPump& pump,
-       std::string& path, std::uint64_t device)
-      : lister_(lister), list_(list), pump_(pump), path_(path), device_(device) {}
+       std::string& path, std::uint64_t device, const ForeignMounts& mounts)
+      : lister_(lister),
+        list_(list),
+        pump_(pump),
+        path_(path),
+        rootLength_(path.size()),
+        device_(device),
+        mounts_(mounts) {}
 
-  // Lists the open folder whose path is path_; false once the search must end.
-  bool List(int folder) {
+  // Lists the open folder whose path is path_; false once the search must
+  // end. mountsBelow: whether the table of mounts names a folder below it.
+  bool List(int folder, bool mountsBelow) {
+    const ForeignMounts::Names* mountsHere =
+        mountsBelow ? mounts_.In(std::string_view(path_).substr(rootLength_)) : nullptr;
     for (;;) {
       const EntryBatch batch = lister_.NextBatch(folder);
       if (batch.count == 0) return true;
       for (const DirectoryEntry* e = batch.entries; e != batch.entries + batch.count; ++e) {
         EntryMetadata meta{e->kind, 0};
         bool described = false;
-        if (meta.kind == EntryKind::Unknown) {
+        if (meta.kind == EntryKind::Folder || meta.kind == EntryKind::Unknown) {
           if (IsDotOrDotDot(*e)) continue;
+          // Decided before the entry is opened or described: either can wait
+          // for an absent server, or mount the volume of an automount point.
+          if (mountsHere && mountsHere->count(std::string_view(e->name, e->length))) continue;
+          if (!mounts_.Known() && lister_.DeviceOfEntry(folder, e->name) != device_) continue;
+        }
+        if (meta.kind == EntryKind::Unknown) {
           const auto found = lister_.Describe(folder, e->name);
           if (!found) continue;
           meta = *found;
           described = true;
         }
         if (meta.kind == EntryKind::Folder) {
-          if (IsDotOrDotDot(*e)) continue;
-          if (!Enter(folder, *e)) return false;
+          if (!Enter(folder, *e, mountsBelow)) return false;
           continue;
         }
         if (meta.kind != EntryKind::RegularFile || !HasTxtExtension(*e)) continue;
@@ -78,30 +150,35 @@ class Walk {
   }
 
  private:
-  bool Enter(int parent, const DirectoryEntry& e) {
+  bool Enter(int parent, const DirectoryEntry& e, bool mountsBelowParent) {
     const std::size_t parentLength = path_.size();
     path_.append(e.name, e.length).push_back('/');
-    const bool go = Search(parent, e.name);
+    const bool go = Search(parent, e.name,
+                           mountsBelowParent && mounts_.Below(std::string_view(path_).substr(rootLength_)));
     path_.resize(parentLength);
     return go;
   }
 
-  bool Search(int parent, const char* name) {
+  bool Search(int parent, const char* name, bool mountsBelow) {
     pump_.ProcessPendingEvents();
     if (pump_.CloseAllowed()) return false;
     if (path_.size() > kMaxPathBytes) return true;
     const auto child = lister_.OpenChild(parent, name);
     if (!child) return true;
     FolderGuard guard(lister_, child->id);
+    // A volume the table of mounts does not name (a btrfs subvolume, a mount
+    // made since the search began) still ends the walk here.
     if (child->device != device_) return true;
-    return List(child->id);
+    return List(child->id, mountsBelow);
   }
 
   DirectoryLister& lister_;
   std::vector<std::string>& list_;
   EventPump& pump_;
   std::string& path_;
+  const std::size_t rootLength_;
   const std::uint64_t device_;
+  const ForeignMounts& mounts_;
 };
 
 std::string WithSlash(std::string folder) {
@@ -131,11 +208,15 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
                                        const std::string& home) {
   std::vector<std::string> roots{SearchRootOf(lister, appDir)};
   if (home.empty()) return roots;
-  const auto homeDevice = lister.DeviceOf(WithSlash(home));
+  const std::string homeFolder = WithSlash(home);
+  const auto homeDevice = lister.DeviceOf(homeFolder);
   if (!homeDevice || lister.DeviceOf(WithSlash(appDir)) == homeDevice) return roots;
-  // Where the two devices are known to differ, neither walk enters the
-  // other's volume, so no text is found twice.
-  roots.push_back(SearchRootOf(lister, home));
+  // Only the player's own home: where all homes are one network share, the
+  // others are not this player's texts, and walking them at every start
+  // would cost a walk of the whole share. Where the two devices are known to
+  // differ, neither walk enters the other's volume, so no text is found
+  // twice.
+  roots.push_back(homeFolder);
   return roots;
 }
 
@@ -148,8 +229,9 @@ void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
   const auto root = lister.Open(path);
   if (!root) return;
   FolderGuard guard(lister, root->id);
+  const ForeignMounts mounts(lister, path, root->device);
   path.reserve(PATH_MAX);
-  Walk(lister, list, pump, path, root->device).List(root->id);
+  Walk(lister, list, pump, path, root->device, mounts).List(root->id, mounts.Below(""));
 }
 
 }  // namespace pelorin

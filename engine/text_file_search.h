@@ -10,7 +10,10 @@
 // - has a size from 1000 to 10000 bytes.
 // A path is the folder path, ending in exactly one "/", followed by the name's
 // bytes as listed. Links are neither followed nor listed; a folder on another
-// device than folder's own is not entered; a folder that cannot be listed, or
+// device than folder's own is not entered, and one that is the mount point of
+// another device is neither opened nor described: the table of mounts is
+// read once per search, and where it cannot be, each folder's device is
+// asked for without opening it; a folder that cannot be listed, or
 // whose path is too long to be opened again, is skipped with everything
 // below it; a listing failing part-way ends that folder as if at its end.
 // Before each folder's listing, folder included, the pump handles pending
@@ -32,8 +35,9 @@ std::string SearchRootOf(DirectoryLister& lister, const std::string& appDir);
 
 // The folders the start-up search walks, in order: the search root of
 // appDir, then, when home is not empty and its device is not the one of
-// appDir (or appDir's cannot be learnt), the search root of home. A home
-// whose device cannot be learnt adds nothing.
+// appDir (or appDir's cannot be learnt), home itself, ending in "/": of the
+// home's volume only the player's own home is searched. A home whose device
+// cannot be learnt adds nothing.
 std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::string& appDir,
                                        const std::string& home);
 

@@ -1,16 +1,20 @@
 #include "ui/document_opener.h"
 
+#include <sys/stat.h>
+
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace pelorin::ui {
 
-void DesktopOpener::OpenFile(const QString& path) {
+void DesktopOpener::OpenFile(const QByteArray& path) {
   // Some desktops answer a missing file with an editor on a new, empty
   // document or an error box of their own; the game opens nothing instead.
-  if (!QFileInfo::exists(path)) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  // Checked and addressed by its bytes: a folder named in another encoding
+  // than UTF-8 has no text that would name it.
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) return;
+  QDesktopServices::openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
 }
 
 void DesktopOpener::OpenAddress(const QString& address) {

@@ -15,7 +15,6 @@
 #include <array>
 #include <exception>
 
-#include "engine/text_codec.h"
 #include "ui/about_window.h"
 #include "ui/bold_text.h"
 #include "ui/fonts.h"
@@ -528,8 +527,9 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Help2Click() {
-  opener_.OpenFile(QString::fromStdU16String(Utf8ToUtf16(flow_.State().AppDir)) +
-                   QStringLiteral("作品について.txt"));
+  const std::string& appDir = flow_.State().AppDir;
+  opener_.OpenFile(QByteArray(appDir.data(), static_cast<qsizetype>(appDir.size())) +
+                   QStringLiteral("作品について.txt").toUtf8());
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {

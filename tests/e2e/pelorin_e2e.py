@@ -808,10 +808,21 @@ def scenario_save_and_resume(screen, drive, args):
     check(drive.record() == (5, score, 500), "the record holds 5, %d, 500: %r" % (score, drive.record()))
 
 
-def scenario_deleted_text(screen, drive, args):
-    """A text deleted after the search: drawing it brings the read-failure
-    message and the game stays playable; the text stays in the game, so once
-    the file is back the next press poses its question."""
+def end_with_no_text_left(game):
+    """The boxes of a game that ends because its last text is used up, with
+    a new high score of the master rank."""
+    game.dismiss(MSG_USED_UP_END, shot="no-text-left")
+    game.dismiss(MSG_HIGH_SCORE)
+    game.dismiss(MSG_MASTER)
+    game.dismiss(MSG_RESTART)
+    wait_for("the boxes to close", game.no_box_open)
+
+
+def unreadable_text(screen, drive, args, spoil, how):
+    """A text spoilt after the search (spoil(path) makes it unreadable):
+    drawing it brings the read-failure message at once and the game stays
+    playable; the text stays in the game, so once the file is back the next
+    press poses its question."""
     drive.install(args.game)
     kana = KANA[:2]
     counts = put_one_character_texts(drive, kana=kana)
@@ -824,8 +835,8 @@ def scenario_deleted_text(screen, drive, args):
     other = [c for c in kana if c != first][0]
     with open(paths[other], "rb") as f:
         kept = f.read()
-    os.remove(paths[other])
-    log("deleted " + paths[other])
+    spoil(paths[other])
+    log("%s %s" % (paths[other], how))
     for attempt in (1, 2):
         game.click(BTN_MONDAIBUN)
         game.dismiss(MSG_CANNOT_READ, shot="read-failure-%d" % attempt)
@@ -839,15 +850,141 @@ def scenario_deleted_text(screen, drive, args):
     char, score = play_known_question(game, counts, score)
     check(char == other, "the text that failed is drawn once it is back")
     screen.shot("question-after-failure")
-    # No text is left: the game ends.
-    game.dismiss(MSG_USED_UP_END)
-    game.dismiss(MSG_HIGH_SCORE)
-    game.dismiss(MSG_MASTER)
-    game.dismiss(MSG_RESTART)
-    wait_for("the boxes to close", game.no_box_open)
+    end_with_no_text_left(game)
     check(drive.record() == (1, 0, score), "the record holds 1, 0, %d: %r" % (score, drive.record()))
     game.close_window()
     check(game.wait_exit() == 0, "closing ends the game")
+
+
+def scenario_deleted_text(screen, drive, args):
+    """A text deleted after the search."""
+    unreadable_text(screen, drive, args, os.remove, "deleted")
+
+
+def scenario_grown_text(screen, drive, args):
+    """A text that has grown into a sparse file of several GiB since the
+    search: refused at once, never read whole."""
+    unreadable_text(screen, drive, args, lambda path: os.truncate(path, 6 << 30),
+                    "is now a sparse file of 6 GiB")
+
+
+class OpenWatch:
+    """Counts the opens of one folder through inotify (IN_OPEN)."""
+
+    IN_OPEN = 0x20
+    IN_NONBLOCK = 0o4000
+
+    def __init__(self, path):
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(self.IN_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(path), self.IN_OPEN) < 0:
+            raise Skipped("inotify: " + os.strerror(ctypes.get_errno()))
+
+    def opens(self):
+        count = 0
+        while True:
+            try:
+                data = os.read(self.fd, 4096)
+            except BlockingIOError:
+                return count
+            offset = 0
+            while offset < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, offset)
+                if mask & self.IN_OPEN:
+                    count += 1
+                offset += 16 + length
+
+
+class HangingMount:
+    """A FUSE file system at path whose every request waits forever; killing
+    its server ends the waits."""
+
+    def __init__(self, path, log_path):
+        if not os.path.exists("/dev/fuse"):
+            raise Skipped("no /dev/fuse here")
+        try:
+            import fuse  # noqa: F401  (python3-fuse), only to skip with a reason
+        except ImportError:
+            raise Skipped("python3-fuse is not installed for " + sys.executable)
+        os.makedirs(path, exist_ok=True)
+        self.path = path
+        self.log_path = log_path
+        open(log_path, "w").close()
+        server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hanging_fs.py")
+        self.output = open(log_path + ".out", "wb")
+        self.process = subprocess.Popen([sys.executable, server, path, log_path],
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 10
+        while not self.mounted():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                with open(log_path + ".out", "rb") as f:
+                    why = f.read().decode("utf-8", "replace").strip()
+                raise Skipped("cannot mount a FUSE file system: " + (why or "no mount"))
+            time.sleep(0.05)
+
+    def mounted(self):
+        # Read from the table, never from the mount point: that would hang.
+        with open("/proc/self/mountinfo") as table:
+            return any(line.split()[4] == self.path for line in table)
+
+    def requests(self):
+        with open(self.log_path) as f:
+            return [line.strip() for line in f if line.strip()]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["umount", "--lazy", self.path], check=False, capture_output=True)
+        self.output.close()
+
+
+def scenario_foreign_mounts(screen, drive, args):
+    """Another volume mounted inside the drive (a tmpfs with a text of its
+    own) and a network share whose server is gone (a FUSE file system that
+    never answers): the search opens neither and ends, the game plays with
+    the drive's texts alone, and the window closes as usual."""
+    drive.install(args.game)
+    kana = KANA[:2]
+    counts = put_one_character_texts(drive, kana=kana)
+    usb = os.path.join(drive.root, "media", "usb stick")
+    os.makedirs(usb)
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "pelorin-e2e-usb", usb],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skipped("cannot mount a second tmpfs: " + result.stderr.strip())
+    with open(os.path.join(usb, "other.txt"), "wb") as f:
+        f.write(one_character_text(KANA[5], 600))
+    watch = OpenWatch(usb)
+    share = HangingMount(os.path.join(drive.root, "net", "share"),
+                         os.path.join(screen.shots_dir, "foreign_mounts-fuse.log"))
+    try:
+        log("mounted a tmpfs at %s and a hanging FUSE file system at %s" % (usb, share.path))
+        game = Game(screen, drive)
+        wait_ready(game)
+        log("ok: the search ended and enabled 問題文")
+        check(watch.opens() == 0, "the search never opened the tmpfs mounted inside the drive")
+        check(share.requests() == [],
+              "the hanging file system got no request (it got %r)" % share.requests())
+        screen.shot("ready")
+        first, score = play_known_question(game, counts, 0)
+        finish_question(game, MSG_USED_UP_CHOOSE)
+        second, score = play_known_question(game, counts, score)
+        check(second != first, "the second text is the drive's other text")
+        # Two texts used up and none left: the tmpfs's text was never found.
+        end_with_no_text_left(game)
+        game.close_window()
+        check(game.wait_exit() == 0, "closing ends the game normally")
+        check(watch.opens() == 0 and share.requests() == [],
+              "neither mount was touched in the whole game")
+    finally:
+        # The server first: a game waiting on it cannot even be killed.
+        share.close()
+        for g in screen.games:
+            g.kill()
+        subprocess.run(["umount", "--lazy", usb], check=False)
 
 
 SCENARIOS = {
@@ -855,6 +992,8 @@ SCENARIOS = {
     "full_game": scenario_full_game,
     "save_and_resume": scenario_save_and_resume,
     "deleted_text": scenario_deleted_text,
+    "foreign_mounts": scenario_foreign_mounts,
+    "grown_text": scenario_grown_text,
 }
 
 

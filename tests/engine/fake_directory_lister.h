@@ -12,6 +12,11 @@
 //   fs.FailListing("/root/a");           // cannot be opened
 //   fs.FailListingAfter("/root", 1);     // gives one entry, then fails
 //   fs.Mount("/root/mnt", 2);            // /root/mnt and below: device 2
+//
+// The table of mounts lists every Mount except those made unlisted, with
+// their paths as given; paths resolve to themselves.
+
+#include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <functional>
@@ -44,12 +49,20 @@ class FakeDirectoryLister : public DirectoryLister {
   void FailListingAfter(const std::string& folder, std::size_t entries) {
     failAfter_[Key(folder)] = entries;  // counted without "." and ".."
   }
-  void Mount(const std::string& folder, std::uint64_t device) { devices_[Key(folder)] = device; }
+  // unlisted: missing from the table of mounts (as a btrfs subvolume is).
+  void Mount(const std::string& folder, std::uint64_t device, bool unlisted = false) {
+    devices_[Key(folder)] = device;
+    if (!unlisted) table_.push_back(MountLine(Key(folder), device));
+  }
   // Entries whose metadata cannot be read (gone since the listing).
   void FailDescribe(const std::string& path) { undescribable_.push_back(Key(path)); }
 
   // --- Listing behaviour ---
   std::size_t batchSize = 3;
+  // When false the table of mounts cannot be read.
+  bool mountTableReadable = true;
+  // When false no path can be resolved.
+  bool pathsResolvable = true;
   // When true the listing reports every kind as Unknown, as some file
   // systems do; Describe still tells.
   bool hideKinds = false;
@@ -62,6 +75,24 @@ class FakeDirectoryLister : public DirectoryLister {
   int OpenFolders() const { return static_cast<int>(open_.size()); }
 
   // --- DirectoryLister ---
+  std::optional<std::string> MountInfo() override {
+    if (!mountTableReadable) return std::nullopt;
+    std::string table = MountLine("/", 1);
+    for (const auto& line : table_) table += line;
+    return table;
+  }
+
+  std::optional<std::string> ResolvedPath(const std::string& path) override {
+    if (!pathsResolvable || !nodes_.count(Key(path))) return std::nullopt;
+    return path;
+  }
+
+  std::optional<std::uint64_t> DeviceOfEntry(int folder, const char* name) override {
+    const std::string key = Join(Listing(folder).key, name);
+    if (!nodes_.count(key)) return std::nullopt;
+    return DeviceFor(key);
+  }
+
   std::optional<std::uint64_t> DeviceOf(const std::string& path) override {
     const auto it = nodes_.find(Key(path));
     if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return std::nullopt;
@@ -131,6 +162,21 @@ class FakeDirectoryLister : public DirectoryLister {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
   }
+  // A line of /proc/self/mountinfo, with the kernel's octal escapes.
+  static std::string MountLine(const std::string& path, std::uint64_t device) {
+    std::string escaped;
+    for (const char c : path) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+        const auto byte = static_cast<unsigned char>(c);
+        escaped += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                    static_cast<char>('0' + (byte & 7))};
+      } else {
+        escaped.push_back(c);
+      }
+    }
+    return "21 1 " + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " / " +
+           escaped + " rw,relatime shared:1 - fake fake rw\n";
+  }
   static std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
   }
@@ -178,6 +224,7 @@ class FakeDirectoryLister : public DirectoryLister {
   std::map<std::string, std::size_t> failAfter_;
   std::map<std::string, std::uint64_t> devices_;
   std::vector<std::string> undescribable_;
+  std::vector<std::string> table_;
   // Growing moves the listings, but not their batches' storage, so a parent's
   // batch stays valid while its subfolders are listed.
   std::vector<OpenListing> open_;

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +17,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/engine/open_watch.h"
+#include "tests/engine/scratch_folder.h"
 
 #include "tests/engine/file_size_limit.h"
 
@@ -33,26 +40,11 @@ void PrintTo(const GameRecord& r, std::ostream* os) {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::OpenWatch;
+using testing::ScratchFolder;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 using testing::FileSizeLimit;
-
-// A fresh folder for each test, removed with everything in it afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "pelorin-record-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
@@ -93,7 +85,7 @@ class FileRecordStoreTest : public ::testing::Test {
   std::string RecordPath() const { return DataFolder() + "/record.dat"; }
   void MakeDataFolder() const { ASSERT_EQ(::mkdir(DataFolder().c_str(), 0755), 0); }
 
-  ScratchFolder scratch_;
+  ScratchFolder scratch_{"pelorin-record"};
   FileRecordStore store_;
 };
 
@@ -170,20 +162,161 @@ TEST_F(FileRecordStoreTest, ALinkToARegularFileIsReadThroughTheLink) {
   EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{5, 380, 700}));
 }
 
-TEST_F(FileRecordStoreTest, ARecordThatCannotBeOpenedThrowsWithTheSystemsDescription) {
+// --- What the name is, read by an ordinary user ---
+
+enum class ReadOutcome { NoRecord, Record, Failure, ChildFailed };
+
+// Reads path with store as an ordinary user: root may read anything, so a
+// test run as root reads in a child that has given root up. A failure's
+// description is kept in why.
+ReadOutcome ReadAsAnOrdinaryUser(FileRecordStore& store, const std::string& path,
+                                 std::string& why) {
+  auto read = [&]() -> ReadOutcome {
+    try {
+      return store.Read(path) ? ReadOutcome::Record : ReadOutcome::NoRecord;
+    } catch (const RecordError& e) {
+      why = e.what();
+      return ReadOutcome::Failure;
+    }
+  };
+  if (::geteuid() != 0) return read();
+  int fds[2];
+  if (::pipe(fds) != 0) return ReadOutcome::ChildFailed;
+  const pid_t child = ::fork();
+  if (child < 0) return ReadOutcome::ChildFailed;
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    const ReadOutcome outcome = read();
+    const bool written = ::write(fds[1], why.data(), why.size()) == static_cast<ssize_t>(why.size());
+    ::_exit(written ? static_cast<int>(outcome) : 98);
+  }
+  ::close(fds[1]);
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) why.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 2)
+    return ReadOutcome::ChildFailed;
+  return static_cast<ReadOutcome>(WEXITSTATUS(status));
+}
+
+struct NameCase {
+  const char* name;
+  // Makes what the record's name is in folder; gives the path of what it
+  // leads to, when that can be watched for opens, or "".
+  std::function<std::string(const std::string& folder, const std::string& record)> make;
+  ReadOutcome outcome;
+  int error;  // the failure's system error, for ReadOutcome::Failure
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordNameTest : public FileRecordStoreTest,
+                       public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(RecordNameTest, IsNoRecordWithoutBeingOpenedUnlessItIsARegularFile) {
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
   MakeDataFolder();
-  // A link to itself exists but can never be opened, whoever runs the test.
-  ASSERT_EQ(::symlink("record.dat", RecordPath().c_str()), 0);
-  try {
-    store_.Read(RecordPath());
-    ADD_FAILURE() << "no RecordError";
-  } catch (const RecordError& e) {
-    EXPECT_THAT(e.what(), HasSubstr(std::strerror(ELOOP)));
-    EXPECT_THAT(e.what(), HasSubstr(RecordPath()));
+  const std::string watched = GetParam().make(DataFolder(), RecordPath());
+  std::optional<OpenWatch> watch;
+  if (!watched.empty()) {
+    watch.emplace(watched);
+    ASSERT_TRUE(watch->watching()) << watched;
+  }
+  ::alarm(30);  // a watchdog only: a blocking open would otherwise hang the run
+  std::string why;
+  const ReadOutcome outcome = ReadAsAnOrdinaryUser(store_, RecordPath(), why);
+  ::alarm(0);
+
+  EXPECT_EQ(outcome, GetParam().outcome) << why;
+  if (GetParam().outcome == ReadOutcome::Failure) {
+    EXPECT_THAT(why, HasSubstr(std::strerror(GetParam().error)));
+    EXPECT_THAT(why, HasSubstr(RecordPath()));
+  } else if (watch) {
+    EXPECT_EQ(watch->Opens(), 0);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordNameTest,
+    ::testing::Values(
+        NameCase{"ALoopOfLinks",
+                 [](const std::string&, const std::string& record) {
+                   EXPECT_EQ(::symlink("record.dat", record.c_str()), 0);
+                   return std::string();
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"ADanglingLink",
+                 [](const std::string&, const std::string& record) {
+                   EXPECT_EQ(::symlink("gone.dat", record.c_str()), 0);
+                   return std::string();
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"AFolder",
+                 [](const std::string&, const std::string& record) {
+                   EXPECT_EQ(::mkdir(record.c_str(), 0755), 0);
+                   return record;
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"APipe",
+                 [](const std::string&, const std::string& record) {
+                   EXPECT_EQ(::mkfifo(record.c_str(), 0666), 0);
+                   return record;
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"ASocket",
+                 [](const std::string&, const std::string& record) {
+                   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                   sockaddr_un address{};
+                   address.sun_family = AF_UNIX;
+                   std::strncpy(address.sun_path, record.c_str(), sizeof address.sun_path - 1);
+                   EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                   ::close(s);
+                   return record;
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"ALinkToADeviceNode",
+                 [](const std::string& folder, const std::string& record) {
+                   // A node of its own, where the test may make one, so that
+                   // nobody else's opens are counted.
+                   const std::string node = folder + "/null";
+                   const bool own = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                   EXPECT_EQ(::symlink(own ? node.c_str() : "/dev/null", record.c_str()), 0);
+                   return own ? node : std::string();
+                 },
+                 ReadOutcome::NoRecord, 0},
+        NameCase{"ARegularFile",
+                 [](const std::string&, const std::string& record) {
+                   WriteFile(record, kFiveThreeEightySevenHundred);
+                   return std::string();
+                 },
+                 ReadOutcome::Record, 0},
+        NameCase{"ARegularFileThePlayerMayNotRead",
+                 [](const std::string&, const std::string& record) {
+                   WriteFile(record, kFiveThreeEightySevenHundred);
+                   EXPECT_EQ(::chmod(record.c_str(), 0), 0);
+                   return std::string();
+                 },
+                 ReadOutcome::Failure, EACCES}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Saving ---
+
+// Whether check holds for an ordinary user. Root may write anything, so a
+// test run as root checks in a child that has given root up.
+bool HoldsForAnOrdinaryUser(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 
 TEST_F(FileRecordStoreTest, SavingCreatesTheDataFolderWithItsMissingParents) {
   const std::string path = scratch_.path() + "/a/b/data/record.dat";
@@ -209,6 +342,108 @@ TEST_F(FileRecordStoreTest, SavingKeepsTheReplacedFilesPermissions) {
   struct stat info {};
   ASSERT_EQ(::stat(RecordPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+// The owner, group and permission bits of path.
+struct Ownership {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  bool operator==(const Ownership& o) const { return uid == o.uid && gid == o.gid && mode == o.mode; }
+};
+void PrintTo(const Ownership& o, std::ostream* os) {
+  *os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
+}
+Ownership OwnershipOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << "stat " << path;
+  return Ownership{info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// A player other than the one running the tests, for tests run as root.
+constexpr uid_t kPlayer = 65534;
+constexpr gid_t kPlayersGroup = 65534;
+
+TEST_F(FileRecordStoreTest, SavingAsRootKeepsTheOwnerGroupAndBitsOfAnotherPlayersRecord) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chown(RecordPath().c_str(), kPlayer, kPlayersGroup), 0);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0640), 0);
+  store_.Write(RecordPath(), GameRecord{1, 380, 900});
+  EXPECT_EQ(OwnershipOf(RecordPath()), (Ownership{kPlayer, kPlayersGroup, 0640}));
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 900}));
+}
+
+TEST_F(FileRecordStoreTest, SavingAsRootGivesWhatItCreatesTheOwnerOfTheFolderItIsCreatedIn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  const std::string program = scratch_.path() + "/program";
+  ASSERT_EQ(::mkdir(program.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(program.c_str(), kPlayer, kPlayersGroup), 0);
+  store_.Write(program + "/data/record.dat", GameRecord{1, 0, 500});
+  EXPECT_EQ(OwnershipOf(program + "/data").uid, kPlayer);
+  EXPECT_EQ(OwnershipOf(program + "/data").gid, kPlayersGroup);
+  EXPECT_EQ(OwnershipOf(program + "/data/record.dat").uid, kPlayer);
+  EXPECT_EQ(OwnershipOf(program + "/data/record.dat").gid, kPlayersGroup);
+  // And the player can save from then on.
+  EXPECT_TRUE(HoldsForAnOrdinaryUser([&] {
+    try {
+      store_.Write(program + "/data/record.dat", GameRecord{1, 0, 777});
+      return true;
+    } catch (const RecordError&) {
+      return false;
+    }
+  }));
+  EXPECT_THAT(store_.Read(program + "/data/record.dat"), Optional(GameRecord{1, 0, 777}));
+}
+
+TEST_F(FileRecordStoreTest, WhereTheOwnerCannotBeSetTheSaveSucceedsWithTheDefaultOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a folder of another user that anyone may write";
+  // Root's folder, open to all: the player may create the record but not
+  // give it to root.
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0777), 0);
+  EXPECT_TRUE(HoldsForAnOrdinaryUser([&] {
+    try {
+      store_.Write(RecordPath(), GameRecord{1, 0, 500});
+      return true;
+    } catch (const RecordError&) {
+      return false;
+    }
+  }));
+  EXPECT_EQ(OwnershipOf(RecordPath()).uid, kPlayer);
+  EXPECT_EQ(FileBytes(RecordPath()).size(), kRecordBytes);
+}
+
+TEST_F(FileRecordStoreTest, SavingRemovesTheNewFilesOfSavesThatNeverFinished) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  WriteFile(DataFolder() + "/.record.dat.4242.123456.tmp", "half");
+  WriteFile(DataFolder() + "/.record.dat.1.2.tmp", "");
+  WriteFile(DataFolder() + "/notes.txt", "kept");
+  store_.Write(RecordPath(), GameRecord{1, 380, 700});
+  EXPECT_THAT(Entries(DataFolder()), ::testing::UnorderedElementsAre("record.dat", "notes.txt"));
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 700}));
+}
+
+// The folder the failing flush was asked to flush.
+std::string g_flushedFolder;
+
+TEST_F(FileRecordStoreTest, AFolderThatCannotBeFlushedAfterTheRenameIsASuccessfulSave) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  g_flushedFolder.clear();
+  FileRecordStore store(+[](int fd) {
+    char path[4096] = {};
+    if (::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1) > 0)
+      g_flushedFolder = path;
+    errno = EIO;
+    return -1;
+  });
+  EXPECT_NO_THROW(store.Write(RecordPath(), GameRecord{1, 380, 900}));
+  EXPECT_EQ(g_flushedFolder, DataFolder());
+  EXPECT_THAT(store.Read(RecordPath()), Optional(GameRecord{1, 380, 900}));
+  EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
 
 TEST_F(FileRecordStoreTest, SavingThroughALinkReplacesTheFileItPointsToAndKeepsTheLink) {
@@ -268,21 +503,6 @@ TEST_F(FileRecordStoreTest, SavingFailsWhenDataIsAFileAndLeavesThatFileAlone) {
     EXPECT_THAT(e.what(), HasSubstr(std::strerror(ENOTDIR)));
   }
   EXPECT_EQ(FileBytes(DataFolder()), "not a folder");
-}
-
-// Whether check holds for an ordinary user. Root may write anything, so a
-// test run as root checks in a child that has given root up.
-bool HoldsForAnOrdinaryUser(const std::function<bool()>& check) {
-  if (::geteuid() != 0) return check();
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped && check() ? 0 : 1);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritable) {

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,7 +118,7 @@ class RecordFlowTest : public ::testing::Test {
 
 // --- Loading at window creation ---
 
-enum class Place { Nothing, Bytes, Folder, Pipe };
+enum class Place { Nothing, Bytes, Folder, Pipe, LinkLoop, DanglingLink };
 
 struct LoadCase {
   const char* name;
@@ -136,6 +137,8 @@ TEST_P(RecordLoadTest, WindowCreationShowsTheHighScoreOfWhatTheRecordNameHolds) 
     case Place::Bytes: std::ofstream(RecordPath(), std::ios::binary) << GetParam().bytes; break;
     case Place::Folder: ASSERT_EQ(::mkdir(RecordPath().c_str(), 0755), 0); break;
     case Place::Pipe: ASSERT_EQ(::mkfifo(RecordPath().c_str(), 0644), 0); break;
+    case Place::LinkLoop: ASSERT_EQ(::symlink("record.dat", RecordPath().c_str()), 0); break;
+    case Place::DanglingLink: ASSERT_EQ(::symlink("gone.dat", RecordPath().c_str()), 0); break;
   }
   auto run = Start();
   // A watchdog only: a start-up that waits for a writer would hang the run.
@@ -157,16 +160,39 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ANegativeHighScoreIsShownAsRead", Place::Bytes,
                  std::string("\x01\0\0\0\0\0\0\0\xFE\xFF\xFF\xFF", 12), u"-2 "},
         LoadCase{"AFolderNamedRecordDatGives500", Place::Folder, "", u"500 "},
-        LoadCase{"APipeNamedRecordDatGives500WithoutWaiting", Place::Pipe, "", u"500 "}),
+        LoadCase{"APipeNamedRecordDatGives500WithoutWaiting", Place::Pipe, "", u"500 "},
+        LoadCase{"ALoopOfLinksGives500", Place::LinkLoop, "", u"500 "},
+        LoadCase{"ADanglingLinkGives500", Place::DanglingLink, "", u"500 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordFlowTest, ARecordThatCannotBeOpenedStopsWindowCreationAfterTheLoad) {
+TEST_F(RecordFlowTest, ARecordThePlayerMayNotReadStopsWindowCreationAfterTheLoad) {
   MakeDataFolder();
-  ASSERT_EQ(::symlink("record.dat", RecordPath().c_str()), 0);  // never opens
+  std::ofstream(RecordPath(), std::ios::binary) << std::string(12, '\0');
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0), 0);
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
   auto run = Start();
-  EXPECT_THROW(run->flow.FormCreate(), RecordError);
-  EXPECT_EQ(run->view.captions.count(Label::LblHighScore), 0u);
-  EXPECT_FALSE(run->view.windowInputMethodOff);
+  auto createRefused = [&] {
+    try {
+      run->flow.FormCreate();
+      return false;
+    } catch (const RecordError&) {
+      return run->view.captions.count(Label::LblHighScore) == 0 && !run->view.windowInputMethodOff;
+    }
+  };
+  // Root reads anything, so a test run as root starts as nobody in a child.
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(createRefused());
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && createRefused() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // --- The resume offer after the start-up search ---

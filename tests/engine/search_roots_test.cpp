@@ -1,5 +1,5 @@
 // The start-up search's roots: the volume of the program folder, and for an
-// installed copy the volume of the player's home when it is another one.
+// installed copy the player's home when it lies on another volume.
 
 #include "engine/text_file_search.h"
 
@@ -44,7 +44,7 @@ class SearchRootsTest : public ::testing::TestWithParam<RootsCase> {};
 
 // The program under /usr on the root volume, homes on a volume of their own
 // mounted at /home, and one more volume mounted deeper, at /srv/users.
-TEST_P(SearchRootsTest, TheHomesVolumeFollowsWhenItIsAnotherOne) {
+TEST_P(SearchRootsTest, ThePlayersHomeFollowsWhenItIsOnAnotherVolume) {
   FakeDirectoryLister fs;
   fs.AddFile("/usr/lib/pelorin/pelorin", 500000);
   fs.AddFolder("/root");
@@ -61,22 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RootsCase{"NoHomeGivesTheProgramsVolumeOnly", "/usr/lib/pelorin/", "", {"/"}},
         RootsCase{"AHomeOnTheSameVolumeAddsNothing", "/usr/lib/pelorin/", "/root/", {"/"}},
-        RootsCase{"AHomeOnAnotherVolumeAddsThatVolumesTop", "/usr/lib/pelorin/", "/home/alice/",
-                  {"/", "/home/"}},
+        RootsCase{"AHomeOnAnotherVolumeAddsTheHomeNotThatVolumesTop", "/usr/lib/pelorin/",
+                  "/home/alice/", {"/", "/home/alice/"}},
         RootsCase{"AHomeWithoutFinalSlashIsTheSame", "/usr/lib/pelorin/", "/home/alice",
-                  {"/", "/home/"}},
-        RootsCase{"AVolumeMountedDeeperIsSearchedFromItsOwnTop", "/usr/lib/pelorin/",
-                  "/srv/users/bob/notes/", {"/", "/srv/users/"}},
+                  {"/", "/home/alice/"}},
+        RootsCase{"AHomeDeepInsideAnotherVolumeIsSearchedFromItself", "/usr/lib/pelorin/",
+                  "/srv/users/bob/notes/", {"/", "/srv/users/bob/notes/"}},
         RootsCase{"AProgramOnTheHomesVolumeSearchesItOnce", "/home/alice/", "/home/alice/",
                   {"/home/"}},
         RootsCase{"AHomeThatCannotBeExaminedAddsNothing", "/usr/lib/pelorin/", "/home/gone/",
                   {"/"}},
         RootsCase{"AProgramFolderThatCannotBeExaminedStillGetsTheHome", "/opt/gone/",
-                  "/home/alice/", {"/opt/gone/", "/home/"}}),
+                  "/home/alice/", {"/opt/gone/", "/home/alice/"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The game over a fake file system that holds the scratch program folder on
-// the root volume and the player's home on a volume of its own.
+// the root volume, and the homes of two players on a volume of its own.
 class SecondRootTest : public ::testing::Test {
  protected:
   SecondRootTest() {
@@ -106,19 +106,21 @@ class SecondRootTest : public ::testing::Test {
   std::optional<GameFlow> flow;
 };
 
-TEST_F(SecondRootTest, AnInstalledCopyFindsTextsOnTheHomesVolumeAfterItsOwn) {
+TEST_F(SecondRootTest, AnInstalledCopyFindsTextsInThePlayersHomeAfterItsOwnVolumeAndNoOtherHome) {
   folder.Mark();
   directories.AddFile(folder.App() + "help.txt", 2000);
   const GameFlow& game = Start();
   EXPECT_THAT(game.State().AllTextFiles,
-              ElementsAre(folder.App() + "help.txt", "/home/alice/novel.txt", "/home/shared/poem.txt"));
+              ElementsAre(folder.App() + "help.txt", "/home/alice/novel.txt"));
+  EXPECT_THAT(directories.openAttempts, Not(Contains("/home/")));
+  EXPECT_THAT(directories.openAttempts, Not(Contains("/home/shared/")));
   EXPECT_THAT(view.boxes, Not(Contains(u"info: " + std::u16string(text::kNoTextsAtStartup))));
 }
 
 TEST_F(SecondRootTest, TextsOnlyInTheHomeAreEnoughForAnInstalledCopy) {
   folder.Mark();
   const GameFlow& game = Start();
-  EXPECT_THAT(game.State().AllTextFiles, ElementsAre("/home/alice/novel.txt", "/home/shared/poem.txt"));
+  EXPECT_THAT(game.State().AllTextFiles, ElementsAre("/home/alice/novel.txt"));
   EXPECT_TRUE(view.boxes.empty());
 }
 
@@ -132,11 +134,13 @@ TEST_F(SecondRootTest, AnUnmarkedCopySearchesOnlyItsOwnVolume) {
 TEST_F(SecondRootTest, AWindowClosedDuringTheHomesSearchEndsTheStartUpQuietly) {
   folder.Mark();
   directories.AddFile(folder.App() + "help.txt", 2000);
+  directories.AddFile("/home/alice/docs/story.txt", 2000);
   directories.onOpen = [this](const std::string& path) {
     if (path == "/home/alice/") view.closeAllowed = true;
   };
   const GameFlow& game = Start();
-  EXPECT_THAT(directories.openAttempts, Not(Contains("/home/shared/")));
+  EXPECT_THAT(directories.openAttempts, Contains("/home/alice/"));
+  EXPECT_THAT(directories.openAttempts, Not(Contains("/home/alice/docs/")));
   EXPECT_TRUE(game.State().AllTextFiles.empty());
   EXPECT_EQ(view.enabled.count(Control::BtnMondaiBun), 0u);
   EXPECT_TRUE(view.boxes.empty());

@@ -1,11 +1,16 @@
 #include "engine/text_file_search.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/fake_directory_lister.h"
+#include "tests/engine/open_watch.h"
 
 namespace pelorin {
 namespace {
@@ -245,6 +251,88 @@ TEST(TextFileSearch, DoesNotEnterAMountedFileSystemOnAnotherDevice) {
   EXPECT_EQ(std::count(list.begin(), list.end(), file), 0);
 }
 
+// What a search in a private mount namespace, with a tmpfs mounted at mnt
+// inside the tree, saw of that tmpfs: the number of times its top folder
+// was opened, and whether its text was found. The table of mounts is hidden
+// under a tmpfs over /proc when hideTable is set.
+struct MountedSearch {
+  bool ran = false;
+  std::string why;  // when it could not run
+  int opens = -1;
+  bool foundInside = true;
+  bool foundOutside = false;
+};
+
+MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {false, "pipe failed"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    auto report = [&](const std::string& line) {
+      const bool written = ::write(fds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      ::_exit(written ? 0 : 3);
+    };
+    if (::unshare(CLONE_NEWNS) != 0)
+      report(std::string("skip unshare(CLONE_NEWNS): ") + std::strerror(errno));
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      report(std::string("skip private mounts: ") + std::strerror(errno));
+    const std::string mnt = root + "/mnt";
+    if (::mount("pelorin-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
+      report(std::string("skip mounting a tmpfs: ") + std::strerror(errno));
+    std::ofstream(mnt + "/inside.txt") << std::string(2000, 'a');
+    if (hideTable && ::mount("pelorin-test", "/proc", "tmpfs", 0, "size=1m") != 0)
+      report(std::string("skip hiding /proc: ") + std::strerror(errno));
+    testing::OpenWatch watch(mnt);
+    if (!watch.watching()) report(std::string("skip inotify: ") + std::strerror(errno));
+    PosixDirectoryLister lister;
+    const auto list = Search(lister, root);
+    const int opens = watch.Opens();
+    const bool inside = std::count(list.begin(), list.end(), mnt + "/inside.txt") != 0;
+    const bool outside = std::count(list.begin(), list.end(), root + "/outside.txt") != 0;
+    report("ran " + std::to_string(opens) + " " + (inside ? "1" : "0") + (outside ? "1" : "0"));
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  MountedSearch result;
+  if (out.rfind("skip ", 0) == 0) {
+    result.why = out.substr(5);
+    return result;
+  }
+  int opens = -1;
+  char inside = '1', outside = '0';
+  if (std::sscanf(out.c_str(), "ran %d %c%c", &opens, &inside, &outside) != 3) {
+    result.why = "the child failed: " + out;
+    result.ran = true;  // a failure, not a reason to skip
+    return result;
+  }
+  return MountedSearch{true, "", opens, inside == '1', outside == '1'};
+}
+
+class MountedTmpfs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MountedTmpfs, InsideTheTreeIsNeverOpenedAndItsTextsAreNotFound) {
+  TempTree tree;
+  tree.Folder("mnt");
+  tree.File("outside.txt", 2000);
+  const MountedSearch seen = SearchBesideAMountedTmpfs(tree.Root(), GetParam());
+  if (!seen.ran) GTEST_SKIP() << seen.why;
+  ASSERT_TRUE(seen.why.empty()) << seen.why;
+  EXPECT_EQ(seen.opens, 0);
+  EXPECT_FALSE(seen.foundInside);
+  EXPECT_TRUE(seen.foundOutside);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileSearch, MountedTmpfs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithoutTheTableOfMounts" : "FromTheTableOfMounts";
+                         });
+
 TEST(TextFileSearch, RootIsTheHighestFolderOnTheProgramFoldersDevice) {
   PosixDirectoryLister lister;
   const auto proc = lister.DeviceOf("/proc/");
@@ -340,15 +428,76 @@ TEST(TextFileSearch, FindsNothingWhenTheStartFolderCannotBeListed) {
   EXPECT_THAT(Search(fs, "/missing"), IsEmpty());
 }
 
-TEST(TextFileSearch, DoesNotEnterAFolderOnAnotherDevice) {
+TEST(TextFileSearch, DoesNotEnterAFolderOnAnotherDeviceThatTheTableOfMountsMisses) {
   FakeDirectoryLister fs;
   fs.AddFile("/r/mnt/x.txt", 2000);
   fs.AddFile("/r/mnt/back/y.txt", 2000);
   fs.AddFile("/r/z.txt", 2000);
-  fs.Mount("/r/mnt", 2);
-  fs.Mount("/r/mnt/back", 1);
+  fs.Mount("/r/mnt", 2, /*unlisted=*/true);
+  fs.Mount("/r/mnt/back", 1, /*unlisted=*/true);
   EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/z.txt"));
+  EXPECT_THAT(fs.openAttempts, ElementsAre("/r/", "/r/mnt/"));
   EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+struct MountCase {
+  const char* label;
+  bool tableReadable;
+  bool hideKinds;
+  bool rootResolvable = true;
+};
+void PrintTo(const MountCase& c, std::ostream* os) { *os << c.label; }
+
+class MountPointsInTheTree : public ::testing::TestWithParam<MountCase> {};
+
+// Mount points of other volumes, one with a space in its name, beside a bind
+// mount of the root's own volume and an ordinary folder.
+TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFound) {
+  FakeDirectoryLister fs;
+  fs.mountTableReadable = GetParam().tableReadable;
+  fs.hideKinds = GetParam().hideKinds;
+  fs.pathsResolvable = GetParam().rootResolvable;
+  fs.AddFile("/r/a.txt", 2000);
+  fs.AddFile("/r/net/x.txt", 2000);
+  fs.AddFile("/r/media/usb stick/y.txt", 2000);
+  fs.AddFile("/r/media/same/z.txt", 2000);
+  fs.AddFile("/r/media/plain/w.txt", 2000);
+  fs.Mount("/r/net", 2);
+  fs.Mount("/r/media/usb stick", 3);
+  fs.Mount("/r/media/same", 1);
+  // Outside the tree: names nothing the search meets.
+  fs.AddFolder("/elsewhere");
+  fs.Mount("/elsewhere", 4);
+
+  EXPECT_THAT(Search(fs, "/r"),
+              ElementsAre("/r/a.txt", "/r/media/same/z.txt", "/r/media/plain/w.txt"));
+  EXPECT_THAT(fs.openAttempts,
+              ElementsAre("/r/", "/r/media/", "/r/media/same/", "/r/media/plain/"));
+  for (const auto& path : fs.described) {
+    EXPECT_NE(path, "/r/net");
+    EXPECT_NE(path, "/r/media/usb stick");
+  }
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileSearch, MountPointsInTheTree,
+                         ::testing::Values(MountCase{"FromTheTable", true, false},
+                                           MountCase{"FromTheTableKindsNotListed", true, true},
+                                           MountCase{"WithoutTheTable", false, false},
+                                           MountCase{"WithoutTheTableKindsNotListed", false, true},
+                                           MountCase{"WithoutTheRootsResolvedPath", true, false,
+                                                     false}),
+                         [](const ::testing::TestParamInfo<MountCase>& info) {
+                           return info.param.label;
+                         });
+
+TEST(TextFileSearch, SkipsMountPointsBelowItsStartButSearchesTheOneItStartsAt) {
+  FakeDirectoryLister fs;
+  fs.AddFile("/home/alice/notes/a.txt", 2000);
+  fs.AddFile("/home/alice/share/b.txt", 2000);
+  fs.Mount("/home/alice/share", 2);
+  EXPECT_THAT(Search(fs, "/home/alice"), ElementsAre("/home/alice/notes/a.txt"));
+  EXPECT_THAT(Search(fs, "/home/alice/share"), ElementsAre("/home/alice/share/b.txt"));
 }
 
 TEST(TextFileSearch, WritesOneSlashBetweenFolderAndNameAlsoAtTheTop) {

@@ -1,6 +1,10 @@
 // The About window, the two commands that open documents, and the desktop
 // opener behind them.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -38,9 +42,9 @@ const QColor kWhite(255, 255, 255);
 
 class RecordingOpener : public DocumentOpener {
  public:
-  QStringList files;
+  QList<QByteArray> files;
   QStringList addresses;
-  void OpenFile(const QString& path) override { files << path; }
+  void OpenFile(const QByteArray& path) override { files << path; }
   void OpenAddress(const QString& address) override { addresses << address; }
 };
 
@@ -336,7 +340,7 @@ class AboutWindowTest : public QObject {
     RecordingOpener& opener = w.opener;
 
     form1.Help2->trigger();
-    QCOMPARE(opener.files, QStringList{QStringLiteral("/opt/ペロリン/bin/作品について.txt")});
+    QCOMPARE(opener.files, QList<QByteArray>{QStringLiteral("/opt/ペロリン/bin/作品について.txt").toUtf8()});
 
     AboutCloser closer(form2);
     form1.About1->trigger();
@@ -371,6 +375,46 @@ class AboutWindowTest : public QObject {
     QCOMPARE(closer.showings, 1);
   }
 
+  void theHelpInAProgramFolderNamedInShiftJisIsOpenedByTheFoldersBytes() {
+    pelorin::SeededRandom random(1);
+    pelorin::PosixDirectoryLister directories;
+    pelorin::testing::FakeFileReader files;
+    pelorin::testing::FakeRecordStore records;
+    RecordingOpener opener;
+    // ペロリン in Shift_JIS: not valid UTF-8.
+    const std::string folder = "/opt/\x83\x79\x83\x8D\x83\x8A\x83\x93/";
+    pelorin::ui::TForm1 form1(
+        pelorin::GameServices{random, directories, files, records, folder + "pelorin"}, opener);
+    form1.Timer1->stop();  // no start-up search in this test
+    form1.Help2->trigger();
+    QCOMPARE(opener.files,
+             QList<QByteArray>{QByteArray::fromStdString(folder) + "\xE4\xBD\x9C\xE5\x93\x81"
+                               "\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x84\xE3\x81\xA6.txt"});
+  }
+
+  void desktopOpenerAddressesAFileInAFolderNamedInShiftJisByItsBytes() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x79\x83\x8D 100%";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray help = folder + "/" + QStringLiteral("作品について.txt").toUtf8();
+    const int fd = ::open(help.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    DesktopStandIn desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+
+    pelorin::ui::DesktopOpener opener;
+    opener.OpenFile(help);
+    opener.OpenFile(folder + "/missing.txt");  // nothing is opened
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(desktop.opened.size(), 1);
+    const QByteArray address = desktop.opened.at(0).toEncoded();
+    QVERIFY2(address.startsWith("file:///"), address.constData());
+    QCOMPARE(QByteArray::fromPercentEncoding(address.mid(7)), help);
+  }
+
   void desktopOpenerHandsOverExactlyThePathAndTheAddress() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -383,8 +427,8 @@ class AboutWindowTest : public QObject {
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
 
     pelorin::ui::DesktopOpener opener;
-    opener.OpenFile(help);
-    opener.OpenFile(dir.filePath(QStringLiteral("ない.txt")));  // missing: nothing is opened
+    opener.OpenFile(QFile::encodeName(help));
+    opener.OpenFile(QFile::encodeName(dir.filePath(QStringLiteral("ない.txt"))));  // missing: nothing is opened
     opener.OpenAddress(kAddress);
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -8,7 +8,7 @@ namespace pelorin::testing {
 
 class NullOpener : public ui::DocumentOpener {
  public:
-  void OpenFile(const QString&) override {}
+  void OpenFile(const QByteArray&) override {}
   void OpenAddress(const QString&) override {}
 };
 

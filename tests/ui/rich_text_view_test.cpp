@@ -2,8 +2,10 @@
 // back from the document, and the count marking it.
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -299,6 +301,23 @@ class RichTextViewTest : public QObject {
   void aFileThatCannotBeReadFailsTheLoad() {
     ViewUnderTest t;
     QVERIFY_THROWS_EXCEPTION(ViewLoadError, t.view.LoadFile("/missing.txt"));
+  }
+
+  void aTextThatHasGrownFarPastItsSizeFailsTheLoadAndLeavesTheViewAsItWas() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("grown.txt")).toStdString();
+    QFile grown(QString::fromStdString(path));
+    QVERIFY(grown.open(QIODevice::WriteOnly));
+    QVERIFY(grown.resize(qint64{4} << 30));  // sparse: no data behind it
+    grown.close();
+    std::unique_ptr<QTextEdit> edit = MakeEdit();
+    pelorin::PosixFileReader reader;
+    QtRichTextView view(edit.get(), reader);
+    view.SetText(u"before");
+    const QString before = Q(view.ReadText());
+    QVERIFY_THROWS_EXCEPTION(ViewLoadError, view.LoadFile(path));
+    QCOMPARE(Q(view.ReadText()), before);
   }
 
   void loadedPlainTextTakesTheBaseFontInPixelsAtNinetySixDpi() {
