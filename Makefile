@@ -12,18 +12,25 @@ PACKAGES := cmake make g++ pkgconf \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn
 
-.PHONY: all deps build run test clean install package
+.PHONY: all deps configure build game run test clean install package
 
 all: build
 
 deps:
 	@scripts/install-packages.sh $(PACKAGES)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Everything: the game, its tests, benchmarks and fuzz replays.
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The game alone, so the window comes up without building every test first.
+game: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelorin
+
+run: game
 	scripts/run-game.sh $(BUILD_DIR)
 
 test: build
@@ -35,11 +42,11 @@ test: build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-install: build
+install: game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component pelorin
 
 # `make package`: the Debian package pelorin_<version>_<arch>.deb in BUILD_DIR.
-package: build
+package: game
 	cd $(BUILD_DIR) && cpack -G DEB
 
 include fuzz/fuzz.mk
