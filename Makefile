@@ -13,18 +13,25 @@ PACKAGES := cmake make g++ pkgconf \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
 	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse
 
-.PHONY: all deps build run test clean install package
+.PHONY: all deps configure build game run test clean install package
 
 all: build
 
 deps:
 	@scripts/install-packages.sh $(PACKAGES)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Everything: the game, its tests, benchmarks and fuzz replays.
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The game alone, so the window comes up without building every test first.
+game: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelorin
+
+run: game
 	scripts/run-game.sh $(BUILD_DIR)
 
 test: build
@@ -36,11 +43,11 @@ test: build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-install: build
+install: game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component pelorin
 
 # `make package`: the Debian package pelorin_<version>_<arch>.deb in BUILD_DIR.
-package: build
+package: game
 	cd $(BUILD_DIR) && cpack -G DEB
 
 include fuzz/fuzz.mk

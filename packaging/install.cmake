@@ -1,6 +1,7 @@
 # Installing the game as a desktop application, and its Debian package.
 #
-# Layout under the prefix P (component "pelorin"):
+# Layout under the prefix P (component "pelorin"), with GNUInstallDirs'
+# folders (bin, share, share/doc/pelorin by default):
 #   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
 #   P/bin/pelorin -> ../lib/pelorin/pelorin
 #   P/share/applications/<id>.desktop
@@ -10,9 +11,13 @@
 # The help document stays beside the executable, where the Help menu opens
 # it, and the mark tells the game it is an installed copy, so the record
 # goes to each player's data folder and never into P/lib/pelorin.
+# The program folder is a folder of its own under lib, not GNUInstallDirs'
+# LIBDIR: that is a multiarch folder of shared libraries on Debian.
 
+include(GNUInstallDirs)
 set(PELORIN_APP_ID "org.example.Pelorin")
-set(PELORIN_PROGRAM_FOLDER "lib/pelorin")
+set(PELORIN_PROGRAM_FOLDER "lib/pelorin" CACHE STRING
+    "The program folder, relative to the prefix: the game and its help document")
 set(PELORIN_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(PELORIN_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
 
@@ -23,27 +28,29 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/作品について.txt"
 
 # The link is made in the build folder and installed as a link: relative, so
 # it holds under any prefix and inside the package.
+file(RELATIVE_PATH PELORIN_BIN_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}"
+     "/prefix/${PELORIN_PROGRAM_FOLDER}/pelorin")
 file(MAKE_DIRECTORY "${PELORIN_PACKAGING_BINARY_DIR}/bin")
-file(CREATE_LINK "../${PELORIN_PROGRAM_FOLDER}/pelorin" "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin"
-     SYMBOLIC)
-install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" DESTINATION bin COMPONENT pelorin)
+file(CREATE_LINK "${PELORIN_BIN_TO_PROGRAM}" "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" SYMBOLIC)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT pelorin)
 
 install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
-        DESTINATION share/applications COMPONENT pelorin)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT pelorin)
 foreach(size 32 64 128 256)
   set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin-${size}.png")
   if(size EQUAL 32)
     set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin.png")  # also the window icon
   endif()
-  install(FILES "${picture}" DESTINATION share/icons/hicolor/${size}x${size}/apps
+  install(FILES "${picture}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
 endforeach()
 configure_file("${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.metainfo.xml.in"
                "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml"
-        DESTINATION share/metainfo COMPONENT pelorin)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT pelorin)
 # The MIT licence asks for its notice in every copy; Debian keeps it here.
-install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION share/doc/pelorin RENAME copyright
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
         COMPONENT pelorin)
 
 # --- The Debian package: `cpack -G DEB` in the build folder ---
@@ -86,11 +93,13 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 include(CPack)
 
 # The install layout and the package, checked by ctest.
-find_program(PELORIN_PYTHON3 python3 REQUIRED)
-add_test(NAME install_layout
-         COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
-                 --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID})
-add_test(NAME debian_package
-         COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
-                 --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID} --package)
-set_tests_properties(install_layout debian_package PROPERTIES TIMEOUT 300)
+if(BUILD_TESTING)
+  find_program(PELORIN_PYTHON3 python3 REQUIRED)
+  add_test(NAME install_layout
+           COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
+                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID})
+  add_test(NAME debian_package
+           COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
+                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID} --package)
+  set_tests_properties(install_layout debian_package PROPERTIES TIMEOUT 300)
+endif()

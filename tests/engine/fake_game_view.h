@@ -50,6 +50,8 @@ class FakeGameView : public GameView {
   std::vector<std::string> failingPaths;  // LoadFile throws for these
   int caret = 0;
   int baseSize = 0;
+  Rgb baseColor;
+  FontStyle baseStyle;
   std::vector<std::u16string> replacements;  // texts inserted by ReplaceSelection
 
   // The answer box's change event, as the window runs it.
@@ -147,8 +149,8 @@ class FakeGameView : public GameView {
     caret = static_cast<int>(viewText.size());
   }
   void SetBaseSize(int points) override { baseSize = points; }
-  void SetBaseColor(Rgb) override {}
-  void SetBaseStyle(FontStyle) override {}
+  void SetBaseColor(Rgb color) override { baseColor = color; }
+  void SetBaseStyle(FontStyle style) override { baseStyle = style; }
   void LoadFile(const std::string& path) override {
     loadedPath = path;
     for (const auto& failing : failingPaths)

@@ -132,7 +132,13 @@ Controls ControlsOf(const FakeGameView& v) {
 }
 
 // The states of play and the controls each one shows.
+enum class Play {
+  Opened, Searching, NoTexts, Ready, QuestionPosed, AnswerTyped, Judging, Judged, Passed,
+  GameOver, TextNotLoaded,
+};
+
 struct StateRow {
+  Play state;
   const char* name;
   Controls controls;
 };
@@ -141,74 +147,92 @@ const std::u16string kStart = u"スタート";
 const std::u16string kJudge = u"判定";
 
 const StateRow kStates[] = {
-    {"Opened", {false, false, false, false, kStart, false, false, true, false}},
-    {"Searching", {false, false, false, false, kStart, false, false, true, false}},
-    {"NoTexts", {false, false, false, false, kStart, false, false, true, false}},
-    {"Ready", {false, true, false, false, kStart, false, false, true, true}},
-    {"QuestionPosed", {false, false, true, true, kStart, true, false, false, true}},
-    {"AnswerTyped", {true, false, false, true, kJudge, true, false, false, true}},
-    {"Judging", {false, false, false, false, kJudge, true, false, false, true}},
-    {"Judged", {true, true, false, false, kStart, true, true, false, true}},
-    {"Passed", {true, true, true, false, kStart, true, false, false, true}},
-    {"GameOver", {false, true, false, false, kStart, true, true, false, true}},
-    {"TextNotLoaded", {false, true, false, false, kStart, false, false, false, true}},
+    {Play::Opened, "Opened", {false, false, false, false, kStart, false, false, true, false}},
+    {Play::Searching, "Searching", {false, false, false, false, kStart, false, false, true, false}},
+    {Play::NoTexts, "NoTexts", {false, false, false, false, kStart, false, false, true, false}},
+    {Play::Ready, "Ready", {false, true, false, false, kStart, false, false, true, true}},
+    {Play::QuestionPosed, "QuestionPosed", {false, false, true, true, kStart, true, false, false, true}},
+    {Play::AnswerTyped, "AnswerTyped", {true, false, false, true, kJudge, true, false, false, true}},
+    {Play::Judging, "Judging", {false, false, false, false, kJudge, true, false, false, true}},
+    {Play::Judged, "Judged", {true, true, false, false, kStart, true, true, false, true}},
+    {Play::Passed, "Passed", {true, true, true, false, kStart, true, false, false, true}},
+    {Play::GameOver, "GameOver", {false, true, false, false, kStart, true, true, false, true}},
+    {Play::TextNotLoaded, "TextNotLoaded", {false, true, false, false, kStart, false, false, false, true}},
 };
 
-const Controls& Expected(const std::string& state) {
+const StateRow& RowOf(Play state) {
   for (const StateRow& row : kStates)
-    if (state == row.name) return row.controls;
-  throw std::logic_error("no state " + state);
+    if (row.state == state) return row;
+  throw std::logic_error("a state of play without a row in kStates");
 }
 
+const Controls& Expected(Play state) { return RowOf(state).controls; }
+
 // Brings a fresh game into a state, and gives what the controls showed there.
-Controls Reach(Game& g, const std::string& state) {
+// A state passed through on the way (the search, the count) is seen by a hook
+// that runs inside it; Reach removes its hooks before it returns, so nothing
+// left in the game refers to this call's locals.
+Controls Reach(Game& g, Play state) {
   std::optional<Controls> seen;
-  if (state == "Opened") {
-    g.flow.FormCreate();
-  } else if (state == "Searching") {
-    g.AddText("/texts/a.txt", VariedText());
-    g.view.onPump = [&] {
-      if (!seen) seen = ControlsOf(g.view);
-    };
-    g.Start();
-  } else if (state == "NoTexts") {
-    g.Start();
-  } else if (state == "Ready") {
-    g.StartReady();
-  } else if (state == "QuestionPosed") {
-    g.StartReady();
-    g.flow.BtnMondaiBunClick();
-  } else if (state == "AnswerTyped") {
-    g.StartReady();
-    g.flow.BtnMondaiBunClick();
-    g.Answer(g.DecimalCount());
-  } else if (state == "Judging") {
-    g.StartReady();
-    g.flow.BtnMondaiBunClick();
-    g.Answer(u"7");
-    g.view.onReadText = [&] {
-      if (!seen) seen = ControlsOf(g.view);
-    };
-    g.flow.BtnStartClick();
-  } else if (state == "Judged") {
-    g.StartReady();
-    g.flow.BtnMondaiBunClick();
-    g.JudgeExactly();
-  } else if (state == "Passed") {
-    g.StartReady();
-    g.flow.BtnMondaiBunClick();
-    g.flow.BtnPassClick();
-  } else if (state == "GameOver") {
-    g.StartReady();
-    g.flow.State().QuestionNo = 10;
-    g.flow.BtnMondaiBunClick();
-    g.JudgeExactly();
-  } else if (state == "TextNotLoaded") {
-    g.StartReady();
-    g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-    g.flow.BtnMondaiBunClick();
-    g.view.failingPaths.clear();
+  const auto seeOnce = [&] {
+    if (!seen) seen = ControlsOf(g.view);
+  };
+  switch (state) {
+    case Play::Opened:
+      g.flow.FormCreate();
+      break;
+    case Play::Searching:
+      g.AddText("/texts/a.txt", VariedText());
+      g.view.onPump = seeOnce;
+      g.Start();
+      break;
+    case Play::NoTexts:
+      g.Start();
+      break;
+    case Play::Ready:
+      g.StartReady();
+      break;
+    case Play::QuestionPosed:
+      g.StartReady();
+      g.flow.BtnMondaiBunClick();
+      break;
+    case Play::AnswerTyped:
+      g.StartReady();
+      g.flow.BtnMondaiBunClick();
+      g.Answer(g.DecimalCount());
+      break;
+    case Play::Judging:
+      g.StartReady();
+      g.flow.BtnMondaiBunClick();
+      g.Answer(u"7");
+      g.view.onReadText = seeOnce;
+      g.flow.BtnStartClick();
+      break;
+    case Play::Judged:
+      g.StartReady();
+      g.flow.BtnMondaiBunClick();
+      g.JudgeExactly();
+      break;
+    case Play::Passed:
+      g.StartReady();
+      g.flow.BtnMondaiBunClick();
+      g.flow.BtnPassClick();
+      break;
+    case Play::GameOver:
+      g.StartReady();
+      g.flow.State().QuestionNo = 10;
+      g.flow.BtnMondaiBunClick();
+      g.JudgeExactly();
+      break;
+    case Play::TextNotLoaded:
+      g.StartReady();
+      g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+      g.flow.BtnMondaiBunClick();
+      g.view.failingPaths.clear();
+      break;
   }
+  g.view.onPump = nullptr;
+  g.view.onReadText = nullptr;
   return seen ? *seen : ControlsOf(g.view);
 }
 
@@ -216,31 +240,46 @@ class EveryState : public ::testing::TestWithParam<StateRow> {};
 
 TEST_P(EveryState, ShowsItsCommandsAndLabels) {
   Game g;
-  EXPECT_EQ(Reach(g, GetParam().name), GetParam().controls);
+  EXPECT_EQ(Reach(g, GetParam().state), GetParam().controls);
 }
 
 INSTANTIATE_TEST_SUITE_P(StatesOfPlay, EveryState, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
+enum class Event { Draw, Start, Pass, Type7, JudgeExactly, Enter, DrawViewFails };
+
 struct Transition {
-  const char* from;
-  const char* event;
-  const char* to;
+  Play from;
+  Event event;
+  const char* eventName;
+  Play to;
 };
 
-void Fire(Game& g, const std::string& event) {
-  if (event == "draw") g.flow.BtnMondaiBunClick();
-  if (event == "start") g.flow.BtnStartClick();
-  if (event == "pass") g.flow.BtnPassClick();
-  if (event == "type 7") g.Answer(u"7");
-  if (event == "judge") g.JudgeExactly();
-  if (event == "enter") {
-    g.Answer(g.DecimalCount());
-    g.flow.MemoAnswerKeyDown(kEnterKey);
-  }
-  if (event == "draw, view fails") {
-    g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-    g.flow.BtnMondaiBunClick();
+void Fire(Game& g, Event event) {
+  switch (event) {
+    case Event::Draw:
+      g.flow.BtnMondaiBunClick();
+      break;
+    case Event::Start:
+      g.flow.BtnStartClick();
+      break;
+    case Event::Pass:
+      g.flow.BtnPassClick();
+      break;
+    case Event::Type7:
+      g.Answer(u"7");
+      break;
+    case Event::JudgeExactly:
+      g.JudgeExactly();
+      break;
+    case Event::Enter:
+      g.Answer(g.DecimalCount());
+      g.flow.MemoAnswerKeyDown(kEnterKey);
+      break;
+    case Event::DrawViewFails:
+      g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+      g.flow.BtnMondaiBunClick();
+      break;
   }
 }
 
@@ -251,27 +290,29 @@ TEST_P(EveryTransition, LeadsToItsState) {
   Game g;
   Reach(g, t.from);
   Fire(g, t.event);
-  EXPECT_EQ(ControlsOf(g.view), Expected(t.to)) << t.from << " --" << t.event << "--> " << t.to;
+  EXPECT_EQ(ControlsOf(g.view), Expected(t.to))
+      << RowOf(t.from).name << " --" << t.eventName << "--> " << RowOf(t.to).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StatesOfPlay, EveryTransition,
-    ::testing::Values(Transition{"Ready", "draw", "QuestionPosed"},
-                      Transition{"Judged", "draw", "QuestionPosed"},
-                      Transition{"Passed", "draw", "QuestionPosed"},
-                      Transition{"GameOver", "draw", "QuestionPosed"},
-                      Transition{"TextNotLoaded", "draw", "QuestionPosed"},
-                      Transition{"Judged", "start", "QuestionPosed"},
-                      Transition{"Passed", "start", "QuestionPosed"},
-                      Transition{"Ready", "draw, view fails", "TextNotLoaded"},
-                      Transition{"Judged", "draw, view fails", "TextNotLoaded"},
-                      Transition{"QuestionPosed", "type 7", "AnswerTyped"},
-                      Transition{"QuestionPosed", "pass", "Passed"},
-                      Transition{"AnswerTyped", "start", "Judged"},
-                      Transition{"QuestionPosed", "judge", "Judged"},
-                      Transition{"QuestionPosed", "enter", "Judged"}),
+    ::testing::Values(Transition{Play::Ready, Event::Draw, "draw", Play::QuestionPosed},
+                      Transition{Play::Judged, Event::Draw, "draw", Play::QuestionPosed},
+                      Transition{Play::Passed, Event::Draw, "draw", Play::QuestionPosed},
+                      Transition{Play::GameOver, Event::Draw, "draw", Play::QuestionPosed},
+                      Transition{Play::TextNotLoaded, Event::Draw, "draw", Play::QuestionPosed},
+                      Transition{Play::Judged, Event::Start, "start", Play::QuestionPosed},
+                      Transition{Play::Passed, Event::Start, "start", Play::QuestionPosed},
+                      Transition{Play::Ready, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
+                      Transition{Play::Judged, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
+                      Transition{Play::QuestionPosed, Event::Type7, "type 7", Play::AnswerTyped},
+                      Transition{Play::QuestionPosed, Event::Pass, "pass", Play::Passed},
+                      Transition{Play::AnswerTyped, Event::Start, "start", Play::Judged},
+                      Transition{Play::QuestionPosed, Event::JudgeExactly, "judge", Play::Judged},
+                      Transition{Play::QuestionPosed, Event::Enter, "enter", Play::Judged}),
     [](const auto& info) {
-      std::string name = std::string(info.param.from) + "_" + info.param.event + "_" + info.param.to;
+      std::string name = std::string(RowOf(info.param.from).name) + "_" + info.param.eventName + "_" +
+                         RowOf(info.param.to).name;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
@@ -343,7 +384,7 @@ TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
 
 TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
   Game g;
-  Reach(g, "QuestionPosed");
+  Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   EXPECT_EQ(g.view.startCaption, kJudge);
   EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
@@ -353,7 +394,7 @@ TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
 TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
   for (const std::u16string typed : {u"0", u"-3"}) {
     Game g;
-    Reach(g, "QuestionPosed");
+    Reach(g, Play::QuestionPosed);
     g.Answer(typed);
     EXPECT_EQ(g.view.startCaption, kStart);
     EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
@@ -364,7 +405,7 @@ TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
 
 TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
   Game g;
-  Reach(g, "QuestionPosed");
+  Reach(g, Play::QuestionPosed);
   g.view.answerFocused = false;
   g.Answer(u"a");
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
@@ -375,7 +416,7 @@ TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
 
 TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
   Game g;
-  Reach(g, "QuestionPosed");
+  Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   g.Answer(u"");
   EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
@@ -387,35 +428,35 @@ TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
 
 TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
   Game g;
-  Reach(g, "QuestionPosed");
+  Reach(g, Play::QuestionPosed);
   g.view.answer = u"7";
   g.flow.MemoAnswerKeyDown(kEnterKey);
-  EXPECT_EQ(ControlsOf(g.view), Expected("QuestionPosed"));
+  EXPECT_EQ(ControlsOf(g.view), Expected(Play::QuestionPosed));
 }
 
 TEST(Answering, OtherKeysDoNotJudge) {
   Game g;
-  Reach(g, "AnswerTyped");
+  Reach(g, Play::AnswerTyped);
   g.flow.MemoAnswerKeyDown('7');
-  EXPECT_EQ(ControlsOf(g.view), Expected("AnswerTyped"));
+  EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
 }
 
 TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
   Game g;
-  Reach(g, "AnswerTyped");
+  Reach(g, Play::AnswerTyped);
   g.view.answer.clear();
   const std::u16string before = g.view.viewText;
   g.flow.BtnStartClick();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.viewText, before);
-  EXPECT_EQ(ControlsOf(g.view), Expected("AnswerTyped"));
+  EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
   EXPECT_TRUE(g.view.answerFocused);
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
 }
 
 TEST(Judging, TheNoticeIsShownWhileCountingAndErasedAfterTheVerdict) {
   Game g;
-  Reach(g, "AnswerTyped");
+  Reach(g, Play::AnswerTyped);
   bool shownWhileCounting = false;
   g.view.onReadText = [&] { shownWhileCounting = g.view.noticeShown; };
   g.flow.BtnStartClick();
@@ -465,9 +506,14 @@ TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
   EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第4問");
 }
 
-TEST(Passing, LeavesTheNumberAndScoreAndCanBeRepeated) {
+TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated) {
   Game g;
-  Reach(g, "QuestionPosed");
+  g.AddText("/texts/a.txt", TextOpeningWith("へ", 3));
+  g.AddText("/texts/b.txt", VariedText());
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.BtnMondaiBunClick();
+  ASSERT_EQ(g.view.Caption(Label::LblYomi), u"ひらがな");
   g.flow.State().Score = 40;
   g.flow.BtnPassClick();
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
@@ -476,8 +522,55 @@ TEST(Passing, LeavesTheNumberAndScoreAndCanBeRepeated) {
   EXPECT_EQ(g.view.Caption(Label::LblVesk), u"");
   EXPECT_EQ(g.view.Caption(Label::LblYomi), u"");
   g.flow.BtnPassClick();
-  EXPECT_EQ(ControlsOf(g.view), Expected("Passed"));
+  EXPECT_EQ(ControlsOf(g.view), Expected(Play::Passed));
 }
+
+// What a new question shows, for a character with a reading hint and one
+// without: the view is reloaded in its base font, the asked character and
+// its hint are shown, and the answer box is emptied and focused.
+struct PosedCase {
+  const char* name;
+  const char* character;  // the text opens with it, and the draw takes it
+  std::u16string asked;
+  std::u16string hint;
+  friend void PrintTo(const PosedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NewQuestionShows : public ::testing::TestWithParam<PosedCase> {};
+
+TEST_P(NewQuestionShows, TheCharacterItsHintAnEmptyFocusedBoxAndTheText) {
+  const PosedCase& c = GetParam();
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith(c.character, 2));
+  g.random.firstAlways = true;
+  g.Start();
+  g.view.captions[Label::LblYomi] = u"前の読み";
+  g.view.answer = u"12";
+  g.view.answerFocused = false;
+  g.view.baseSize = 28;
+  g.view.baseColor = {128, 0, 128};
+  g.view.baseStyle = {true, true, true, true};
+
+  g.flow.BtnMondaiBunClick();
+
+  EXPECT_EQ(g.view.Caption(Label::LblVesk), c.asked);
+  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
+  EXPECT_EQ(g.view.Caption(Label::LblYomi), c.hint);
+  EXPECT_EQ(g.view.answer, u"");
+  EXPECT_TRUE(g.view.answerFocused);
+  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
+  EXPECT_EQ(g.view.Caption(Label::LblFileName), u"/texts/a.txt");
+  EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
+  EXPECT_EQ(g.view.baseSize, 13);
+  EXPECT_EQ(g.view.baseColor, (Rgb{0, 0, 0}));
+  EXPECT_EQ(g.view.baseStyle, FontStyle{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HintedAndUnhinted, NewQuestionShows,
+    ::testing::Values(PosedCase{"hinted", "へ", u"へ", u"ひらがな"},
+                      PosedCase{"unhinted", "ね", u"ね", u""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
   Game g;
@@ -495,7 +588,7 @@ TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
 
 TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
   Game g;
-  Reach(g, "TextNotLoaded");
+  Reach(g, Play::TextNotLoaded);
   EXPECT_THAT(g.view.boxes, ::testing::ElementsAre(Info(text::kCannotLoadView)));
   EXPECT_EQ(g.flow.State().QuestionChar, u"");
   EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");

@@ -363,7 +363,6 @@ class MainWindowTest : public QObject {
     QString title, text;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::Critical;
-    bool closed = false;
     WhenBoxOpens([&](QMessageBox* box) {
       title = box->windowTitle();
       text = box->text();
@@ -371,11 +370,21 @@ class MainWindowTest : public QObject {
       icon = box->icon();
       QTest::keyClick(box, Qt::Key(key));
     });
-    QTimer::singleShot(3000, [&] {
-      if (!closed) QApplication::activeModalWidget()->close();
+    // Should the key do nothing, this closes the box so the test can fail
+    // instead of hanging; it lives on the stack, so it never fires later.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    bool rescued = false;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        rescued = true;
+        box->close();
+      }
     });
+    rescue.start(3000);
     pelorin::ui::InformationBox(nullptr, pelorin::ui::BoxText(u"一行目\r二行目"));
-    closed = true;
+    rescue.stop();
+    QVERIFY2(!rescued, "the key left the box open");
     QCOMPARE(title, QStringLiteral("Pelorin"));
     QCOMPARE(text, QStringLiteral("一行目\n二行目"));
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
@@ -496,6 +505,27 @@ class MainWindowTest : public QObject {
     QApplication::sendEvent(&button, &repeat);
     QApplication::sendEvent(&button, &repeat);
     QCOMPARE(presses, 1);
+  }
+
+  void typingAndEnterInTheAnswerBoxReachTheGame() {
+    Window w;
+    const std::string text = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\r\n";
+    w.files.files["/texts/a.txt"] = text;
+    w.files.files["/texts/b.txt"] = text;
+    w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
+    w.form->Flow().BtnMondaiBunClick();
+    QVERIFY(w.form->MemoAnswer->isEnabled());
+
+    QTest::keyClicks(w.form->MemoAnswer, QStringLiteral("3"));
+    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("判定"));
+    QVERIFY(w.form->BtnStart->isEnabled());
+    QVERIFY(!w.form->BtnPass->isEnabled());
+
+    QTest::keyClick(w.form->MemoAnswer, Qt::Key_Return);
+    QCOMPARE(w.form->Flow().State().QuestionNo, 2);
+    QCOMPARE(w.form->Flow().State().CorrectCount, 1);
+    QCOMPARE(w.form->LblHantei->text(), QStringLiteral("×"));
+    QVERIFY(!w.form->MemoAnswer->isEnabled());
   }
 
   void theJudgingNoticeIsPaintedAtOnceAndErasedAtOnce() {
