@@ -123,7 +123,7 @@ int main(int argc, char* argv[]) {
   pelorin::PosixDirectoryLister lister;
   std::vector<std::string> found;
   const auto start = std::chrono::steady_clock::now();
-  pelorin::SearchTextFiles(lister, root, found, *pump);
+  pelorin::FindQuestionTexts(lister, root, found, *pump);
   const auto stop = std::chrono::steady_clock::now();
   const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
 

@@ -12,6 +12,9 @@
 #include <random>
 #include <utility>
 
+#include "engine/diagnostics.h"
+#include "engine/text_helpers.h"
+
 namespace pelorin {
 namespace {
 
@@ -79,13 +82,6 @@ void PutField(RecordBytes& bytes, std::size_t field, std::int32_t value) {
     bytes[field * kFieldSize + i] = static_cast<unsigned char>(bits >> (8 * i));
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -96,13 +92,13 @@ bool IsFolder(const std::string& path) {
 // folder it was made in, so that a run with sudo leaves nothing its player
 // cannot replace. Where the process may not give a file away, it keeps the
 // owner it was created with, as any file would; that fails nothing.
-void TakeOwnerOf(int fd, const struct stat& from) {
-  const int given = ::fchown(fd, from.st_uid, from.st_gid);
-  static_cast<void>(given);
+void TakeOwnerOf(int fd, const struct stat& from, const std::string& what) {
+  if (::fchown(fd, from.st_uid, from.st_gid) != 0)
+    NotePassedOver("cannot give " + what + " its owner: " + std::strerror(errno));
 }
 void TakeOwnerOf(const std::string& path, const struct stat& from) {
-  const int given = ::fchownat(AT_FDCWD, path.c_str(), from.st_uid, from.st_gid, AT_SYMLINK_NOFOLLOW);
-  static_cast<void>(given);
+  if (::fchownat(AT_FDCWD, path.c_str(), from.st_uid, from.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
+    NotePassedOver("cannot give " + path + " its owner: " + std::strerror(errno));
 }
 
 // mkdir -p. A component that exists but is no folder is reported as such.
@@ -147,7 +143,7 @@ std::string LinkTarget(const std::string& path) {
       }
       target.resize(target.size() * 2);
     }
-    current = (!target.empty() && target[0] == '/') ? target : FolderOf(current) + "/" + target;
+    current = (!target.empty() && target[0] == '/') ? target : FolderOf(current) + target;
   }
   FailWrite(path, ELOOP);
 }
@@ -159,7 +155,7 @@ std::string CreateTempFile(const std::string& folder, const std::string& recordP
   std::random_device device;
   std::mt19937 names(device());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "." +
+    const std::string path = folder + kTempPrefix + std::to_string(::getpid()) + "." +
                              std::to_string(names() % 1000000000u) + ".tmp";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
@@ -194,8 +190,9 @@ void RemoveStaleTempFiles(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strncmp(entry->d_name, kTempPrefix, sizeof kTempPrefix - 1) != 0) continue;
     struct stat info {};
-    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      ::unlinkat(fd, entry->d_name, 0);
+    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        ::unlinkat(fd, entry->d_name, 0) != 0)
+      NotePassedOver("cannot remove " + folder + entry->d_name + ": " + std::strerror(errno));
   }
   ::closedir(dir);
 }
@@ -307,7 +304,7 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
   Descriptor file;
   const std::string temp = CreateTempFile(folder, path, file);
   TempFileGuard guard(temp);
-  TakeOwnerOf(file.get(), old);
+  TakeOwnerOf(file.get(), old, path);
   // After the owner: a change of owner may clear the set-id bits.
   if (replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) FailWrite(path, errno);
   WriteAll(file.get(), bytes, path);
@@ -319,8 +316,10 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
   // succeeded whatever follows. Flushing the folder makes the rename itself
   // survive a crash where the file system can; where it cannot, the rename
   // is as safe as that file system makes it.
+  // Some file systems cannot flush a folder at all (EINVAL): nothing to say.
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) flushFolder_(dir.get());
+  if ((dir.get() < 0 || flushFolder_(dir.get()) != 0) && errno != EINVAL)
+    NotePassedOver("saved " + path + ", but cannot flush its folder: " + std::strerror(errno));
 }
 
 }  // namespace pelorin

@@ -1,17 +1,20 @@
 #include "engine/game_flow.h"
 
 #include <array>
-#include <exception>
+#include <string>
 #include <optional>
 #include <utility>
 
 #include "engine/answer_conversion.h"
 #include "engine/count_and_mark.h"
 #include "engine/decimal_text.h"
+#include "engine/diagnostics.h"
 #include "engine/messages.h"
 #include "engine/question_char.h"
+#include "engine/question_pool.h"
 #include "engine/text_codec.h"
 #include "engine/text_file_search.h"
+#include "engine/text_helpers.h"
 
 namespace pelorin {
 namespace {
@@ -49,12 +52,7 @@ bool HasSavedGame(const GameRecord& record) {
   return record.RecQuestionNo >= 2 && record.RecQuestionNo <= kLastQuestion;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("/") : path.substr(0, slash + 1);
-}
-
-std::u16string ErrorText(const std::exception& e) { return Utf8ToUtf16(e.what()); }
+std::u16string ErrorText(const RecordError& e) { return Utf8ToUtf16(e.what()); }
 
 }  // namespace
 
@@ -147,7 +145,8 @@ void GameFlow::NewQuestion() {
     // The file CandidateText came from: after a failed draw MondaiFile names
     // the file that failed, while the question is still asked from this one.
     view_.LoadFile(state_.QuestionFile);
-  } catch (const std::exception&) {
+  } catch (const ViewLoadError& e) {
+    NotePassedOver(std::string("the view cannot load the question text: ") + e.what());
     view_.Inform(std::u16string(text::kCannotLoadView));
     view_.SetEnabled(Control::BtnMondaiBun, true);
     return;
@@ -245,7 +244,7 @@ void GameFlow::EndGame() {
     // 10 would not bring the record back.
     try {
       SaveRecord();
-    } catch (const std::exception& e) {
+    } catch (const RecordError& e) {
       view_.ShowError(ErrorText(e));
     }
   }
@@ -263,7 +262,7 @@ void GameFlow::EndGame() {
   state_.GameRecord.RecQuestionNo = 1;
   try {
     SaveRecord();
-  } catch (const std::exception& e) {
+  } catch (const RecordError& e) {
     view_.ShowError(ErrorText(e));
   }
 }
@@ -282,7 +281,7 @@ bool GameFlow::FormCloseQuery() {
       // save cannot write this unsaved resume point.
       try {
         SaveRecord();
-      } catch (const std::exception& e) {
+      } catch (const RecordError& e) {
         state_.GameRecord = before;
         view_.ShowError(ErrorText(e));
         return false;
@@ -303,11 +302,43 @@ void GameFlow::FormClose() {
 }
 
 void GameFlow::SearchTextFiles(const std::string& folder) {
-  pelorin::SearchTextFiles(services_.directories, folder, state_.TextFileList, view_);
+  FindQuestionTexts(services_.directories, folder, state_.TextFileList, view_);
+}
+
+bool GameFlow::DrawQuestionText() {
+  switch (pool::DrawText(state_, services_.random, services_.files)) {
+    case pool::DrawOutcome::Drawn:
+      return true;
+    case pool::DrawOutcome::NothingToAsk:
+      view_.Inform(std::u16string(text::kNoTextsToDraw));
+      return false;
+    case pool::DrawOutcome::Unreadable:
+      view_.Inform(std::u16string(text::kCannotReadText));
+      return false;
+  }
+  return false;
+}
+
+void GameFlow::AfterQuestion() {
+  const pool::AfterQuestionRow& row = pool::SettleAfterQuestion(state_);
+  if (!row.message.empty()) view_.Inform(std::u16string(row.message));
+  switch (row.effect) {
+    case pool::AfterQuestionEffect::None:
+      break;
+    case pool::AfterQuestionEffect::DisableMondaiBun:
+      view_.SetEnabled(Control::BtnMondaiBun, false);
+      break;
+    case pool::AfterQuestionEffect::DisableStart:
+      view_.SetEnabled(Control::BtnStart, false);
+      break;
+    case pool::AfterQuestionEffect::EndGame:
+      EndGame();
+      break;
+  }
 }
 
 void GameFlow::PickQuestionChar() {
-  state_.QuestionChar = pelorin::PickQuestionChar(state_.CandidateText, services_.random);
+  state_.QuestionChar = DrawCharToAsk(state_.CandidateText, services_.random);
 }
 
 std::int32_t GameFlow::CountAndMark() {

@@ -162,7 +162,7 @@ bool HasDrawableChar(const std::u16string& candidateText) {
   return std::any_of(candidateText.begin(), candidateText.end(), IsDrawableUnit);
 }
 
-std::u16string PickQuestionChar(const std::u16string& candidateText, RandomSource& random) {
+std::u16string DrawCharToAsk(const std::u16string& candidateText, RandomSource& random) {
   // Without this check a text of spaces and breaks would redraw forever.
   if (!HasDrawableChar(candidateText)) return {};
   const auto n = static_cast<std::uint32_t>(candidateText.size());

@@ -21,7 +21,7 @@ namespace pelorin {
 // Whether unit may be asked.
 bool IsDrawableUnit(char16_t unit);
 
-// Whether candidateText holds a code unit that PickQuestionChar may give.
+// Whether candidateText holds a code unit that DrawCharToAsk may give.
 bool HasDrawableChar(const std::u16string& candidateText);
 
 // One code unit of candidateText, drawn uniformly by position: a position is
@@ -29,7 +29,7 @@ bool HasDrawableChar(const std::u16string& candidateText);
 // so a character occurring k times is k times as likely as one occurring
 // once. candidateText is not changed. Without any unit that may be asked
 // (see HasDrawableChar) the result is empty and nothing is drawn.
-std::u16string PickQuestionChar(const std::u16string& candidateText, RandomSource& random);
+std::u16string DrawCharToAsk(const std::u16string& candidateText, RandomSource& random);
 
 // The hint that tells a look-alike character apart ("小文字", "普通のあ",
 // ...), or empty when the character has none. questionChar is one code unit,

@@ -1,22 +1,20 @@
-// The question-text pool: GameFlow::DrawQuestionText and
-// GameFlow::AfterQuestion.
+#include "engine/question_pool.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
+#include <new>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/game_flow.h"
+#include "engine/diagnostics.h"
 #include "engine/messages.h"
 #include "engine/question_char.h"
 #include "engine/text_codec.h"
 
-namespace pelorin {
+namespace pelorin::pool {
 namespace {
 
 // A drawn text is taken when its joined text has this many bytes in its own
@@ -26,21 +24,21 @@ static constexpr std::size_t kMinJoinedTextBytes = 30;
 // units, excluded characters included.
 static constexpr std::size_t kMinCandidateUnits = 30;
 
-enum class AfterQuestionEffect { None, DisableMondaiBun, DisableStart, EndGame };
-
-struct AfterQuestionRow {
-  bool textServes;          // the current text can serve another question
-  bool anotherTextRemains;  // TextFileList holds an entry other than QuestionFile
-  std::u16string_view message;
-  AfterQuestionEffect effect;
-};
-
 static constexpr std::array<AfterQuestionRow, 4> kAfterQuestionRows{{
     {true, false, text::kOnlyThisText, AfterQuestionEffect::DisableMondaiBun},
     {true, true, {}, AfterQuestionEffect::None},
     {false, false, text::kTextUsedUpGameOver, AfterQuestionEffect::EndGame},
     {false, true, text::kTextUsedUpChooseAnother, AfterQuestionEffect::DisableStart},
 }};
+
+// Rows stand in the order their index is computed in below.
+constexpr bool RowsInIndexOrder() {
+  for (std::size_t i = 0; i < kAfterQuestionRows.size(); ++i)
+    if (kAfterQuestionRows[i].textServes != (i < 2) || kAfterQuestionRows[i].anotherTextRemains != (i % 2 == 1))
+      return false;
+  return true;
+}
+static_assert(RowsInIndexOrder(), "kAfterQuestionRows is out of order");
 
 // Both thresholds count every unit, so a text of spaces and breaks passes
 // them; it is used up all the same, or the character draw would never end.
@@ -49,74 +47,67 @@ bool CanServe(const std::u16string& candidateText) {
 }
 
 bool AnotherTextRemains(const std::vector<std::string>& textFileList,
-                        const std::string& mondaiFile) {
+                        const std::string& questionFile) {
   return std::any_of(textFileList.begin(), textFileList.end(),
-                     [&](const std::string& path) { return path != mondaiFile; });
+                     [&](const std::string& path) { return path != questionFile; });
+}
+
+// The draw itself; a read failure or running out of memory leaves it by
+// exception, with the entry still in the list.
+DrawOutcome Draw(GameState& state, RandomSource& random, FileReader& files) {
+  auto& list = state.TextFileList;
+  for (;;) {
+    const std::size_t n = list.size();
+    // The button is never enabled with an empty list; should it happen, it
+    // is a failed read rather than a division by zero in the draw.
+    if (n == 0) {
+      NotePassedOver("no question text left to draw");
+      return DrawOutcome::Unreadable;
+    }
+    const std::size_t i = random.Below(static_cast<std::uint32_t>(n));
+    state.MondaiFile = list[i];
+    // A read that fails half-way throws like one that cannot open: the
+    // entry stays, and the next press may draw it again.
+    const JoinedFileText joined = JoinedText(files.ReadWholeFile(state.MondaiFile));
+    std::u16string candidate = DecodeText(joined);
+    const bool taken = joined.bytes.size() >= kMinJoinedTextBytes && HasDrawableChar(candidate);
+    if (n >= 2) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (!taken) {
+      return DrawOutcome::NothingToAsk;
+    }
+    if (taken) {
+      state.CandidateText = std::move(candidate);
+      state.QuestionFile = state.MondaiFile;
+      return DrawOutcome::Drawn;
+    }
+  }
 }
 
 }  // namespace
 
-bool GameFlow::DrawQuestionText() {
+DrawOutcome DrawText(GameState& state, RandomSource& random, FileReader& files) {
   try {
-    for (;;) {
-      auto& list = state_.TextFileList;
-      const std::size_t n = list.size();
-      // The button is never enabled with an empty list; should it happen,
-      // it is a failed read rather than a division by zero in the draw.
-      if (n == 0) throw FileReadError("no question text to draw");
-      const std::size_t i = services_.random.Below(static_cast<std::uint32_t>(n));
-      state_.MondaiFile = list.at(i);
-      // A read that fails half-way throws like one that cannot open: the
-      // entry stays, and the next press may draw it again.
-      const JoinedFileText joined = JoinedText(services_.files.ReadWholeFile(state_.MondaiFile));
-      std::u16string candidate = DecodeText(joined);
-      const bool taken = joined.bytes.size() >= kMinJoinedTextBytes && HasDrawableChar(candidate);
-      if (n >= 2) {
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      } else if (!taken) {
-        view_.Inform(std::u16string(text::kNoTextsToDraw));
-        return false;
-      }
-      if (taken) {
-        state_.CandidateText = std::move(candidate);
-        state_.QuestionFile = state_.MondaiFile;
-        return true;
-      }
-    }
-  } catch (const std::exception&) {
-    view_.Inform(std::u16string(text::kCannotReadText));
-    return false;
+    return Draw(state, random, files);
+  } catch (const FileReadError& e) {
+    NotePassedOver(std::string("cannot read a question text: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    NotePassedOver("out of memory reading the question text " + state.MondaiFile);
   }
+  return DrawOutcome::Unreadable;
 }
 
-void GameFlow::AfterQuestion() {
-  auto& candidate = state_.CandidateText;
-  if (state_.QuestionChar.size() == 1) {
-    candidate.erase(std::remove(candidate.begin(), candidate.end(), state_.QuestionChar[0]),
+const AfterQuestionRow& SettleAfterQuestion(GameState& state) {
+  auto& candidate = state.CandidateText;
+  if (state.QuestionChar.size() == 1) {
+    candidate.erase(std::remove(candidate.begin(), candidate.end(), state.QuestionChar[0]),
                     candidate.end());
   }
   const bool serves = CanServe(candidate);
   // The current text is the one CandidateText came from, also after a draw
   // that failed on another file.
-  const bool another = AnotherTextRemains(state_.TextFileList, state_.QuestionFile);
-  for (const AfterQuestionRow& row : kAfterQuestionRows) {
-    if (row.textServes != serves || row.anotherTextRemains != another) continue;
-    if (!row.message.empty()) view_.Inform(std::u16string(row.message));
-    switch (row.effect) {
-      case AfterQuestionEffect::None:
-        break;
-      case AfterQuestionEffect::DisableMondaiBun:
-        view_.SetEnabled(Control::BtnMondaiBun, false);
-        break;
-      case AfterQuestionEffect::DisableStart:
-        view_.SetEnabled(Control::BtnStart, false);
-        break;
-      case AfterQuestionEffect::EndGame:
-        EndGame();
-        break;
-    }
-    return;
-  }
+  const bool another = AnotherTextRemains(state.TextFileList, state.QuestionFile);
+  return kAfterQuestionRows[(serves ? 0 : 2) + (another ? 1 : 0)];
 }
 
-}  // namespace pelorin
+}  // namespace pelorin::pool

@@ -8,16 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/text_helpers.h"
+
 namespace pelorin {
 namespace {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
-std::string WithOneSlash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder.back() != '/') folder.push_back('/');
-  return folder;
-}
 
 }  // namespace
 

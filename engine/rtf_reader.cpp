@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/text_codec.h"
+#include "engine/text_helpers.h"
 
 namespace pelorin {
 namespace {
@@ -15,15 +16,6 @@ constexpr std::size_t kMaxWordLength = 32;
 constexpr long long kParameterLimit = 1LL << 40;
 constexpr int kDefaultCodePage = 932;
 constexpr char16_t kReplacement = u'\uFFFD';
-
-// Windows code page 1252, bytes 0x80..0x9F; the five bytes it leaves
-// undefined map to the C1 control of the same value, as Windows does.
-static constexpr char16_t kCp1252High[32] = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
-};
 
 // \fcharset to code page; 0 means the document's code page.
 struct CharsetCodePage {
@@ -107,28 +99,21 @@ const Word* FindWord(std::string_view name) {
   return nullptr;
 }
 
+// Code pages the game has no table for keep their ASCII and show '?' for
+// every other byte.
 std::u16string Decode(std::string_view bytes, int codePage) {
   if (codePage == 932) return DecodeCp932(bytes);
+  if (codePage == 1252) return DecodeCp1252(bytes);
   std::u16string out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-      out += static_cast<char16_t>(b);
-    else if (codePage != 1252)
-      out += u'?';
-    else if (b < 0xA0)
-      out += kCp1252High[b - 0x80];
-    else
-      out += static_cast<char16_t>(b);
+    out += b < 0x80 ? static_cast<char16_t>(b) : u'?';
   }
   return out;
 }
 
 int Clamp(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Unpaired surrogates would make the text's units disagree with what a
 // toolkit shows, so each becomes U+FFFD.

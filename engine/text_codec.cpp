@@ -7,12 +7,23 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/text_helpers.h"
+
 namespace pelorin {
 namespace {
 
 constexpr char16_t kInvalidCp932 = u'\u30FB';  // what Windows gives for bad bytes
 constexpr char16_t kReplacement = u'\uFFFD';
 constexpr char kNoCp932Form = '?';
+
+// Windows code page 1252, bytes 0x80..0x9F; the five bytes it leaves
+// undefined map to the C1 control of the same value, as Windows does.
+static constexpr char16_t kCp1252High[32] = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
+};
 
 bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
@@ -261,9 +272,9 @@ std::string EncodeCp932(std::u16string_view text) {
   out.reserve(text.size() * 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
+    if (IsSurrogate(unit)) {
       // A whole pair is one character outside the code page: one '?'.
-      if (unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
       out += kNoCp932Form;
       continue;
     }
@@ -278,6 +289,16 @@ std::string EncodeCp932(std::u16string_view text) {
       out += static_cast<char>(code >> 8);
       out += static_cast<char>(code & 0xFF);
     }
+  }
+  return out;
+}
+
+std::u16string DecodeCp1252(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
   }
   return out;
 }
@@ -304,10 +325,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     char32_t cp = utf16[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(utf16[i]) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(utf16[i])) {
       cp = kReplacement;
     }
     if (cp < 0x80) {

@@ -1,5 +1,5 @@
 #pragma once
-// Text as the game reads it from files: code page 932 (Shift_JIS as Windows
+// The code-page layer. Text as the game reads it from files: code page 932 (Shift_JIS as Windows
 // maps it) or, for files that are valid UTF-8 with a non-ASCII byte, UTF-8.
 // The question-text pool and the view's loader both go through
 // JoinedText + DecodeText, so what is asked and what is counted agree.
@@ -42,6 +42,11 @@ std::u16string DecodeCp932(std::string_view bytes);
 // the NEC-selected IBM extensions (0xED40..0xEEFC) last.
 std::string EncodeCp932(std::u16string_view text);
 bool IsCp932LeadByte(unsigned char byte);
+
+// Windows code page 1252 (Western European), which RTF files name for their
+// Latin texts. Every byte decodes; the five it leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) become the C1 control of the same value.
+std::u16string DecodeCp1252(std::string_view bytes);
 
 // UTF-8 <-> UTF-16. Invalid UTF-8 (overlongs, encoded surrogates, truncated
 // sequences, beyond U+10FFFF) becomes one U+FFFD per maximal subpart, and

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/mount_table.h"
+#include "engine/text_helpers.h"
 
 namespace pelorin {
 namespace {
@@ -181,15 +182,10 @@ class Walk {
   const ForeignMounts& mounts_;
 };
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder;
-}
-
 }  // namespace
 
 std::string SearchRootOf(DirectoryLister& lister, const std::string& appDir) {
-  std::string root = WithSlash(appDir);
+  std::string root = WithOneSlash(appDir);
   const auto device = lister.DeviceOf(root);
   if (!device) return appDir;
   // The program folder's path has its links resolved, so the parent is the
@@ -208,9 +204,9 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
                                        const std::string& home) {
   std::vector<std::string> roots{SearchRootOf(lister, appDir)};
   if (home.empty()) return roots;
-  const std::string homeFolder = WithSlash(home);
+  const std::string homeFolder = WithOneSlash(home);
   const auto homeDevice = lister.DeviceOf(homeFolder);
-  if (!homeDevice || lister.DeviceOf(WithSlash(appDir)) == homeDevice) return roots;
+  if (!homeDevice || lister.DeviceOf(WithOneSlash(appDir)) == homeDevice) return roots;
   // Only the player's own home: where all homes are one network share, the
   // others are not this player's texts, and walking them at every start
   // would cost a walk of the whole share. Where the two devices are known to
@@ -220,11 +216,11 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
   return roots;
 }
 
-void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
+void FindQuestionTexts(DirectoryLister& lister, const std::string& folder,
                      std::vector<std::string>& list, EventPump& pump) {
   pump.ProcessPendingEvents();
   if (pump.CloseAllowed()) return;
-  std::string path = WithSlash(folder);
+  std::string path = WithOneSlash(folder);
   if (path.size() > kMaxPathBytes) return;
   const auto root = lister.Open(path);
   if (!root) return;

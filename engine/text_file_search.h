@@ -1,7 +1,7 @@
 #pragma once
 // The start-up search for question texts.
 //
-// SearchTextFiles walks the tree below folder depth first: a subfolder's
+// FindQuestionTexts walks the tree below folder depth first: a subfolder's
 // whole subtree stands where the subfolder came in its parent's listing, and
 // listings keep the order the lister gives. It appends to list, and never
 // otherwise touches it, the path of every file that
@@ -42,7 +42,7 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
                                        const std::string& home);
 
 // Appends to list every question text below folder, depth first.
-void SearchTextFiles(DirectoryLister& lister, const std::string& folder,
+void FindQuestionTexts(DirectoryLister& lister, const std::string& folder,
                      std::vector<std::string>& list, EventPump& pump);
 
 }  // namespace pelorin

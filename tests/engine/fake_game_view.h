@@ -4,6 +4,7 @@
 // (one unit per character, one '\n' per break) for a count to run on it.
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "engine/file_reader.h"
 #include "engine/game_view.h"
 #include "engine/text_codec.h"
+#include "engine/text_helpers.h"
 
 namespace pelorin::testing {
 
@@ -47,7 +49,8 @@ class FakeGameView : public GameView {
   // The view.
   std::u16string viewText;
   std::string loadedPath;
-  std::vector<std::string> failingPaths;  // LoadFile throws for these
+  std::vector<std::string> failingPaths;  // LoadFile throws ViewLoadError for these
+  std::exception_ptr loadFailure;         // when set, LoadFile throws it
   int caret = 0;
   int baseSize = 0;
   Rgb baseColor;
@@ -134,18 +137,9 @@ class FakeGameView : public GameView {
   }
   void SetText(const std::u16string& text) override {
     viewText.clear();
-    std::u16string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      if (c == u'\r' || c == u'\n') {
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        viewText += line + u'\n';
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    if (!line.empty()) viewText += line + u'\n';
+    ForEachLine(std::u16string_view(text), [&](std::u16string_view line) {
+      viewText.append(line).push_back(u'\n');
+    });
     caret = static_cast<int>(viewText.size());
   }
   void SetBaseSize(int points) override { baseSize = points; }
@@ -153,6 +147,7 @@ class FakeGameView : public GameView {
   void SetBaseStyle(FontStyle style) override { baseStyle = style; }
   void LoadFile(const std::string& path) override {
     loadedPath = path;
+    if (loadFailure) std::rethrow_exception(loadFailure);
     for (const auto& failing : failingPaths)
       if (failing == path) throw ViewLoadError("cannot load " + path);
     if (files) {

@@ -2,6 +2,7 @@
 // Stand-ins for the file reader and the record store, for tests that must
 // not touch the disk.
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,9 +18,11 @@ class FakeFileReader : public FileReader {
  public:
   std::map<std::string, std::string> files;
   std::vector<std::string> reads;
+  std::exception_ptr failure;  // when set, every read throws it
 
   std::string ReadWholeFile(const std::string& path) override {
     reads.push_back(path);
+    if (failure) std::rethrow_exception(failure);
     auto it = files.find(path);
     if (it == files.end()) throw FileReadError(path + ": No such file or directory");
     return it->second;
@@ -33,6 +36,7 @@ class FakeRecordStore : public RecordStore {
   std::vector<GameRecord> writes;
   bool failReads = false;
   bool failWrites = false;
+  std::exception_ptr writeFailure;  // when set, every write throws it
   std::vector<std::string> paths;
 
   std::optional<GameRecord> Read(const std::string& path) override {
@@ -43,6 +47,7 @@ class FakeRecordStore : public RecordStore {
   void Write(const std::string& path, const GameRecord& r) override {
     paths.push_back(path);
     if (failWrites) throw RecordError(path + ": No space left on device");
+    if (writeFailure) std::rethrow_exception(writeFailure);
     writes.push_back(r);
     record = r;
   }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -784,6 +786,60 @@ TEST(Scoring, AScoreNearTheLimitWrapsInsteadOfOverflowing) {
   g.flow.BtnStartClick();
   EXPECT_EQ(g.flow.State().Score, INT32_MIN + 61);
 }
+
+// Handlers deal with the failures they expect; anything else is a fault in
+// the program and leaves the handler for the window's error box, instead of
+// passing as an unreadable file or a failed save.
+struct FailureCase {
+  const char* name;
+  std::function<void(Game&)> arrange;  // makes one collaborator throw
+  std::function<void(Game&)> act;
+  bool handled;                         // a box of the game's own, nothing thrown
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, AreHandledOnlyWhenExpected) {
+  const FailureCase& c = GetParam();
+  Game g;
+  g.StartReady();
+  c.arrange(g);
+  if (c.handled) {
+    EXPECT_NO_THROW(c.act(g));
+    EXPECT_FALSE(g.view.boxes.empty());
+  } else {
+    EXPECT_THROW(c.act(g), std::logic_error);
+  }
+}
+
+const auto kDraw = [](Game& g) { g.flow.BtnMondaiBunClick(); };
+const auto kEndGame = [](Game& g) {
+  g.flow.State().QuestionNo = 10;
+  g.flow.EndGame();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    ByType, Failures,
+    ::testing::Values(
+        FailureCase{"UnreadableText", [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
+                    kDraw, true},
+        FailureCase{"MemoryRunningOutInTheDraw",
+                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); }, kDraw, true},
+        FailureCase{"AFaultInTheDraw",
+                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::logic_error("bug")); }, kDraw,
+                    false},
+        FailureCase{"ViewThatCannotLoad",
+                    [](Game& g) { g.view.loadFailure = std::make_exception_ptr(ViewLoadError("bad")); }, kDraw,
+                    true},
+        FailureCase{"AFaultInTheViewsLoad",
+                    [](Game& g) { g.view.loadFailure = std::make_exception_ptr(std::logic_error("bug")); },
+                    kDraw, false},
+        FailureCase{"RecordThatCannotBeSaved", [](Game& g) { g.records.failWrites = true; }, kEndGame, true},
+        FailureCase{"AFaultInTheSave",
+                    [](Game& g) { g.records.writeFailure = std::make_exception_ptr(std::logic_error("bug")); },
+                    kEndGame, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelorin

@@ -119,7 +119,7 @@ TEST_P(OnlyOneAskableTest, YieldsThatCharacterEveryTime) {
   text += u'x';
   for (int i = 0; i < 8; ++i) text += GetParam();
   SeededRandom random(7);
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(PickQuestionChar(text, random), u"x");
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(DrawCharToAsk(text, random), u"x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fillers, OnlyOneAskableTest,
@@ -140,49 +140,49 @@ std::u16string InvisibleUnits() {
   return units;
 }
 
-TEST(PickQuestionChar, YieldsTheOneVisibleCharacterAmongEveryInvisibleUnit) {
+TEST(DrawCharToAsk, YieldsTheOneVisibleCharacterAmongEveryInvisibleUnit) {
   const std::u16string invisible = InvisibleUnits();
   const std::u16string text = invisible + u"あ" + invisible;
   SeededRandom random(11);
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(PickQuestionChar(text, random), u"あ");
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(DrawCharToAsk(text, random), u"あ");
 }
 
-TEST(PickQuestionChar, FindsNothingToAskInATextOfInvisibleUnitsOnly) {
+TEST(DrawCharToAsk, FindsNothingToAskInATextOfInvisibleUnitsOnly) {
   const std::u16string invisible = InvisibleUnits();
   EXPECT_FALSE(HasDrawableChar(invisible));
   for (const char16_t unit : invisible) EXPECT_FALSE(IsDrawableUnit(unit)) << std::hex << int(unit);
 }
 
-TEST(PickQuestionChar, TakesTheUnitAtTheDrawnPositionFirstAndLastIncluded) {
+TEST(DrawCharToAsk, TakesTheUnitAtTheDrawnPositionFirstAndLastIncluded) {
   const std::u16string text = u"first…last";
   ScriptedRandom random({0, static_cast<std::uint32_t>(text.size() - 1), 5});
-  EXPECT_EQ(PickQuestionChar(text, random), u"f");
-  EXPECT_EQ(PickQuestionChar(text, random), u"t");
-  EXPECT_EQ(PickQuestionChar(text, random), u"…");
+  EXPECT_EQ(DrawCharToAsk(text, random), u"f");
+  EXPECT_EQ(DrawCharToAsk(text, random), u"t");
+  EXPECT_EQ(DrawCharToAsk(text, random), u"…");
   EXPECT_THAT(random.ranges, Each(text.size()));
 }
 
-TEST(PickQuestionChar, RedrawsOverTheWholeUnchangedTextAfterAnExcludedUnit) {
+TEST(DrawCharToAsk, RedrawsOverTheWholeUnchangedTextAfterAnExcludedUnit) {
   const std::u16string text = u" a\tb\r\n";
   ScriptedRandom random({0, 2, 5, 4, 3});
-  EXPECT_EQ(PickQuestionChar(text, random), u"b");
+  EXPECT_EQ(DrawCharToAsk(text, random), u"b");
   EXPECT_THAT(random.ranges, ElementsAre(6u, 6u, 6u, 6u, 6u));
 }
 
-TEST(PickQuestionChar, GivesNothingAndDrawsNothingWhenNoUnitMayBeAsked) {
+TEST(DrawCharToAsk, GivesNothingAndDrawsNothingWhenNoUnitMayBeAsked) {
   ScriptedRandom random({});
-  EXPECT_EQ(PickQuestionChar(u" \t\r\n\U0001F600", random), u"");
+  EXPECT_EQ(DrawCharToAsk(u" \t\r\n\U0001F600", random), u"");
   EXPECT_TRUE(random.ranges.empty());
 }
 
-TEST(PickQuestionChar, DrawsACharacterOccurringTenTimesAboutTenTimesAsOften) {
+TEST(DrawCharToAsk, DrawsACharacterOccurringTenTimesAboutTenTimesAsOften) {
   // Ten A among excluded units, one B: a draw by position, not by character.
   const std::u16string text = u"A A\tA\r\nA\u3000A A\tA\r\nA A\uF8F0A B";
   SeededRandom random(20240601);
   int a = 0, b = 0;
   const int draws = 33000;
   for (int i = 0; i < draws; ++i) {
-    const std::u16string c = PickQuestionChar(text, random);
+    const std::u16string c = DrawCharToAsk(text, random);
     if (c == u"A") ++a;
     else if (c == u"B") ++b;
   }

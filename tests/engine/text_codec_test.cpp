@@ -166,6 +166,20 @@ struct EncodeCase {
   std::string bytes;
 };
 
+class Cp1252DecodeCase : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Cp1252DecodeCase, DecodesAsWindowsDoes) { EXPECT_EQ(DecodeCp1252(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    WesternEuropean, Cp1252DecodeCase,
+    ::testing::Values(DecodeCase{"AsciiStaysAscii", "Az~", u"Az~"},
+                      DecodeCase{"Byte80IsTheEuroSign", "\x80", u"\u20AC"},
+                      DecodeCase{"Bytes91To94AreCurlyQuotes", "\x91\x92\x93\x94", u"\u2018\u2019\u201C\u201D"},
+                      DecodeCase{"UndefinedBytesAreTheirC1Controls", "\x81\x8D\x8F\x90\x9D",
+                                 u"\u0081\u008D\u008F\u0090\u009D"},
+                      DecodeCase{"BytesA0AndUpAreLatin1", "\xA0\xE9\xFF", u"\u00A0\u00E9\u00FF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class Cp932EncodeCase : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(Cp932EncodeCase, EncodesAsWindowsDoes) { EXPECT_EQ(Hex(EncodeCp932(GetParam().text)), Hex(GetParam().bytes)); }

@@ -48,7 +48,7 @@ class RecordingPump : public EventPump {
 std::vector<std::string> Search(DirectoryLister& lister, const std::string& folder) {
   RecordingPump pump;
   std::vector<std::string> list;
-  SearchTextFiles(lister, folder, list, pump);
+  FindQuestionTexts(lister, folder, list, pump);
   return list;
 }
 
@@ -187,10 +187,10 @@ TEST(TextFileSearch, OnlyAppendsToTheListAndAddsNothingWhenNothingQualifies) {
   PosixDirectoryLister lister;
   RecordingPump pump;
   std::vector<std::string> list{"kept"};
-  SearchTextFiles(lister, tree.Root(), list, pump);
+  FindQuestionTexts(lister, tree.Root(), list, pump);
   EXPECT_THAT(list, ElementsAre("kept"));
   tree.File("sub/ok.txt", 5000);
-  SearchTextFiles(lister, tree.Root() + "/", list, pump);
+  FindQuestionTexts(lister, tree.Root() + "/", list, pump);
   EXPECT_THAT(list, ElementsAre("kept", tree.Path("sub/ok.txt")));
 }
 
@@ -532,7 +532,7 @@ TEST(TextFileSearch, HandlesEventsOnceBeforeEachFoldersListingTheRootIncluded) {
   RecordingPump pump;
   pump.onPump = [&] { log.push_back("pump"); };
   std::vector<std::string> list;
-  SearchTextFiles(fs, "/r", list, pump);
+  FindQuestionTexts(fs, "/r", list, pump);
   EXPECT_THAT(log, ElementsAre("pump", "/r/", "pump", "/r/a/", "pump", "/r/a/b/", "pump",
                                "/r/locked/", "pump", "/r/c/"));
 }
@@ -555,7 +555,7 @@ TEST_P(CloseDuringSearch, EndsTheWholeSearchAtOnce) {
   RecordingPump pump;
   pump.closeAt = GetParam().closeAt;
   std::vector<std::string> list;
-  SearchTextFiles(fs, "/r", list, pump);
+  FindQuestionTexts(fs, "/r", list, pump);
   EXPECT_EQ(list, GetParam().found);
   EXPECT_EQ(fs.openAttempts, GetParam().opened);
   EXPECT_EQ(pump.pumps, GetParam().closeAt);
