@@ -5,40 +5,17 @@
 //
 // All texts are UTF-16. A "\r" in a caption or message starts a new line.
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "engine/event_pump.h"
+#include "engine/text_format.h"
+
 namespace pelorin {
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-  friend bool operator!=(Rgb a, Rgb b) { return !(a == b); }
-};
-
-// Bold, italic, underline and strike-out are always written together.
-struct FontStyle {
-  bool bold = false, italic = false, underline = false, strikeOut = false;
-  friend bool operator==(FontStyle a, FontStyle b) {
-    return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.strikeOut == b.strikeOut;
-  }
-};
 
 // A file the view could not load.
 struct ViewLoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-// Handles the window's pending events from inside a long operation, so the
-// window stays painted and movable. After each call, CloseAllowed() tells
-// whether a request to close the window was granted meanwhile.
-class EventPump {
- public:
-  virtual ~EventPump() = default;
-  virtual void ProcessPendingEvents() = 0;
-  virtual bool CloseAllowed() const = 0;
 };
 
 // The rich-text view. Positions and lengths count UTF-16 code units of the

@@ -52,7 +52,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/game_view.h"
+#include "engine/text_format.h"
 
 namespace pelorin {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/directory_lister.h"
-#include "engine/game_view.h"
+#include "engine/event_pump.h"
 
 namespace pelorin {
 

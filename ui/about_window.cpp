@@ -9,20 +9,15 @@
 #include <QStyle>
 
 #include "ui/fonts.h"
+#include "ui/qt_formats.h"
 
 namespace pelorin::ui {
 
 namespace {
 
-struct Rgb8 {
-  int r, g, b;
-};
-
-constexpr Rgb8 kOlive{128, 128, 0};
-constexpr Rgb8 kLime{0, 255, 0};
-constexpr Rgb8 kWhite{255, 255, 255};
-
-QColor ToColor(Rgb8 c) { return QColor(c.r, c.g, c.b); }
+constexpr Rgb kOlive{128, 128, 0};
+constexpr Rgb kLime{0, 255, 0};
+constexpr Rgb kWhite{255, 255, 255};
 
 // Where each control stands, in client pixels.
 struct Placement {
@@ -37,9 +32,9 @@ constexpr int kClientHeight = 127;
 
 QRect RectOf(Placement p) { return QRect(p.left, p.top, p.width, p.height); }
 
-void SetTextColor(QLabel* label, Rgb8 colour) {
+void SetTextColor(QLabel* label, Rgb colour) {
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ToColor(colour));
+  palette.setColor(QPalette::WindowText, ToQColor(colour));
   label->setPalette(palette);
 }
 
@@ -71,7 +66,7 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
   setFixedSize(kClientWidth, kClientHeight);
   setFont(GameFont(12, false));
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ToColor(kOlive));
+  palette.setColor(QPalette::Window, ToQColor(kOlive));
   setPalette(palette);
   setAutoFillBackground(true);
 

@@ -19,6 +19,7 @@
 #include "ui/bold_text.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_formats.h"
 #include "ui/screen_reader.h"
 
 namespace pelorin::ui {
@@ -30,13 +31,16 @@ constexpr Rgb kOlive{128, 128, 0};
 constexpr Rgb kWindowText{0, 0, 0};
 constexpr Rgb kLime{0, 255, 0};
 
-QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-
 enum class Background { Window, Yellow, Transparent };
 enum class Sizing { AutoLeft, AutoRight, Fixed, FixedCentred, FixedWrapped };
 
-struct LabelLayout {
+// One row for each label: the member it fills, where and how it stands, and
+// what a screen reader says of it: its purpose and then what it shows
+// ("スコア：120"), or the purpose alone while it shows nothing. A label
+// without a purpose is a heading or a unit, named by its caption.
+struct LabelRow {
   Label id;
+  QLabel* TForm1::*member;
   const char* name;
   int left, top, width, height;
   int pixels;
@@ -46,45 +50,46 @@ struct LabelLayout {
   Sizing sizing;
   const char16_t* caption;
   bool shown;
-};
-
-// The labels in the order they are made: a later one is drawn over an
-// earlier one where they overlap.
-constexpr std::array<LabelLayout, 11> kLabels{{
-    {Label::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false, Background::Yellow, Sizing::FixedCentred, u"", false},
-    {Label::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false, Background::Window, Sizing::AutoLeft, u"個", true},
-    {Label::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false, Background::Window, Sizing::AutoLeft, u"○", false},
-    {Label::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false, Background::Window, Sizing::AutoRight, u"正解:", true},
-    {Label::LblMondaiNo, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false, Background::Window, Sizing::AutoLeft, u"第１問", true},
-    {Label::LblTotalScore, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true, Background::Transparent, Sizing::AutoRight, u" 0 ", true},
-    {Label::LblFileName, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false, Background::Window, Sizing::FixedWrapped, u"", true},
-    {Label::LblHighScore, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true, Background::Window, Sizing::AutoRight, u"0 ", true},
-    {Label::Label2, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false, Background::Window, Sizing::AutoLeft, u"スコア", true},
-    {Label::Label3, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false, Background::Window, Sizing::AutoLeft, u"ハイスコア", true},
-    {Label::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false, Background::Window, Sizing::FixedCentred, u"", true},
-}};
-
-// What a screen reader says of each label: its purpose and then what it
-// shows ("スコア：120"), or the purpose alone while it shows nothing. A
-// label without a purpose is a heading or a unit, named by its caption.
-struct LabelSpeech {
-  Label id;
   const char16_t* purpose;
   const char16_t* description;
 };
 
-constexpr std::array<LabelSpeech, 11> kLabelSpeech{{
-    {Label::LblVesk, u"かぞえる文字", u"文章の中にいくつあるかをかぞえる文字"},
-    {Label::Label1, nullptr, u"答えの単位"},
-    {Label::LblHantei, u"判定", u"答えの判定。○はぴったり、△はおしい、×ははずれ"},
-    {Label::LblSeikai, u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
-    {Label::LblMondaiNo, u"問題番号", u"いま何問目か。1ゲームは10問"},
-    {Label::LblTotalScore, u"スコア", u"このゲームの合計得点"},
-    {Label::LblFileName, u"問題文のファイル", u"表示している文章のファイルの場所"},
-    {Label::LblHighScore, u"ハイスコア", u"これまでの最高得点"},
-    {Label::Label2, nullptr, u"スコアの見出し"},
-    {Label::Label3, nullptr, u"ハイスコアの見出し"},
-    {Label::LblYomi, u"読み", u"かぞえる文字の読みがなのヒント"},
+// The labels in the order they are made: a later one is drawn over an
+// earlier one where they overlap.
+constexpr std::array<LabelRow, 11> kLabels{{
+    {Label::LblVesk, &TForm1::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
+     Background::Yellow, Sizing::FixedCentred, u"", false,
+     u"かぞえる文字", u"文章の中にいくつあるかをかぞえる文字"},
+    {Label::Label1, &TForm1::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false,
+     Background::Window, Sizing::AutoLeft, u"個", true,
+     nullptr, u"答えの単位"},
+    {Label::LblHantei, &TForm1::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
+     Background::Window, Sizing::AutoLeft, u"○", false,
+     u"判定", u"答えの判定。○はぴったり、△はおしい、×ははずれ"},
+    {Label::LblSeikai, &TForm1::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
+     Background::Window, Sizing::AutoRight, u"正解:", true,
+     u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
+    {Label::LblMondaiNo, &TForm1::LblMondaiNo, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false,
+     Background::Window, Sizing::AutoLeft, u"第１問", true,
+     u"問題番号", u"いま何問目か。1ゲームは10問"},
+    {Label::LblTotalScore, &TForm1::LblTotalScore, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true,
+     Background::Transparent, Sizing::AutoRight, u" 0 ", true,
+     u"スコア", u"このゲームの合計得点"},
+    {Label::LblFileName, &TForm1::LblFileName, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false,
+     Background::Window, Sizing::FixedWrapped, u"", true,
+     u"問題文のファイル", u"表示している文章のファイルの場所"},
+    {Label::LblHighScore, &TForm1::LblHighScore, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true,
+     Background::Window, Sizing::AutoRight, u"0 ", true,
+     u"ハイスコア", u"これまでの最高得点"},
+    {Label::Label2, &TForm1::Label2, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false,
+     Background::Window, Sizing::AutoLeft, u"スコア", true,
+     nullptr, u"スコアの見出し"},
+    {Label::Label3, &TForm1::Label3, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false,
+     Background::Window, Sizing::AutoLeft, u"ハイスコア", true,
+     nullptr, u"ハイスコアの見出し"},
+    {Label::LblYomi, &TForm1::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false,
+     Background::Window, Sizing::FixedCentred, u"", true,
+     u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
 
 // How a screen reader says each verdict mark.
@@ -96,39 +101,40 @@ struct MarkSpeech {
 constexpr std::array<MarkSpeech, 3> kMarkSpeech{{
     {u"○", u"ぴったり"}, {u"△", u"おしい"}, {u"×", u"はずれ"}}};
 
-struct ButtonLayout {
+// One row for each button: the member it fills, where it stands, its caption
+// in its colour, and what a screen reader says of it (its name is the
+// caption).
+struct ButtonRow {
+  Control id;
+  QPushButton* TForm1::*member;
   const char* name;
   int left, top, width, height;
   Rgb color;
   const char16_t* caption;
-  const char16_t* description;  // for screen readers; the name is the caption
+  const char16_t* description;
 };
 
-constexpr ButtonLayout kBtnStart{"BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
-                               u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"};
-constexpr ButtonLayout kBtnMondaiBun{"BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
-                                   u"別のテキストファイルを選んで問題文にします"};
-constexpr ButtonLayout kBtnPass{"BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
-                              u"この問題を飛ばします。得点は入らず、問題数も減りません"};
+constexpr std::array<ButtonRow, 3> kButtons{{
+    {Control::BtnStart, &TForm1::BtnStart, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
+     u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"},
+    {Control::BtnMondaiBun, &TForm1::BtnMondaiBun, "BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
+     u"別のテキストファイルを選んで問題文にします"},
+    {Control::BtnPass, &TForm1::BtnPass, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
+     u"この問題を飛ばします。得点は入らず、問題数も減りません"},
+}};
 constexpr int kButtonPixels = 16;
 
 // The judging notice and the rectangle its erase fills.
 constexpr QPoint kNoticeAt{200, 355};
 constexpr QRect kNoticeRect{200, 355, 150, 30};
 
-const LabelLayout& LayoutOf(Label id) {
-  for (const LabelLayout& layout : kLabels)
-    if (layout.id == id) return layout;
+const LabelRow& RowOf(Label id) {
+  for (const LabelRow& row : kLabels)
+    if (row.id == id) return row;
   std::terminate();
 }
 
 QString Caption(const std::u16string& text) { return BoxText(text); }
-
-const LabelSpeech& SpeechOf(Label id) {
-  for (const LabelSpeech& speech : kLabelSpeech)
-    if (speech.id == id) return speech;
-  std::terminate();
-}
 
 // A label's caption on one line, as a reader says it.
 QString Shown(const QLabel* label) {
@@ -138,20 +144,19 @@ QString Shown(const QLabel* label) {
 }
 
 // Follows the caption, so the name always says what the label shows.
-void NameLabel(QLabel* label, Label id) {
-  const LabelSpeech& speech = SpeechOf(id);
+void NameLabel(QLabel* label, const LabelRow& row) {
   const QString shown = Shown(label);
-  if (speech.purpose == nullptr) {
+  if (row.purpose == nullptr) {
     label->setAccessibleName(shown);
     return;
   }
-  const QString purpose = QString::fromUtf16(speech.purpose);
+  const QString purpose = QString::fromUtf16(row.purpose);
   label->setAccessibleName(shown.isEmpty() ? purpose : purpose + QStringLiteral("：") + shown);
 }
 
 // An auto-size label takes its caption's size and keeps the edge it is
 // aligned to.
-void FitLabel(QLabel* label, const LabelLayout& layout) {
+void FitLabel(QLabel* label, const LabelRow& layout) {
   if (layout.sizing != Sizing::AutoLeft && layout.sizing != Sizing::AutoRight) return;
   const QSize size = label->sizeHint();
   const int right = layout.left + layout.width;
@@ -159,15 +164,15 @@ void FitLabel(QLabel* label, const LabelLayout& layout) {
   label->setGeometry(left, layout.top, size.width(), size.height());
 }
 
-QPushButton* MakeButton(QWidget* parent, const ButtonLayout& layout, QStyle* style) {
+QPushButton* MakeButton(QWidget* parent, const ButtonRow& layout, QStyle* style) {
   auto* button = new CommandButton(QString::fromUtf16(layout.caption), parent);
   button->setObjectName(QString::fromLatin1(layout.name));
   button->setStyle(style);
   button->setGeometry(layout.left, layout.top, layout.width, layout.height);
   button->setFont(GameFont(kButtonPixels, true));
   QPalette palette = button->palette();
-  palette.setColor(QPalette::Active, QPalette::ButtonText, ToColor(layout.color));
-  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToColor(layout.color));
+  palette.setColor(QPalette::Active, QPalette::ButtonText, ToQColor(layout.color));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToQColor(layout.color));
   button->setPalette(palette);
   button->setAutoDefault(false);
   button->setEnabled(false);
@@ -217,17 +222,17 @@ void ClientArea::SetNotice(bool shown) {
 
 void ClientArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ToColor(kOlive));
+  painter.fillRect(rect(), ToQColor(kOlive));
   if (!notice_) return;
   painter.setFont(GameFont(24, true, true));
   const QString notice = QStringLiteral("判定中...");
   QRect box = painter.fontMetrics().boundingRect(notice);
   box.moveTopLeft(kNoticeAt);
-  painter.fillRect(box.intersected(kNoticeRect), ToColor(kOlive));
-  painter.setPen(ToColor(kLime));
+  painter.fillRect(box.intersected(kNoticeRect), ToQColor(kOlive));
+  painter.setPen(ToQColor(kLime));
   painter.setClipRect(kNoticeRect);
   if (NeedsDrawnBold(painter.font()))
-    DrawBoldText(painter, kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice, ToColor(kLime));
+    DrawBoldText(painter, kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice, ToQColor(kLime));
   else
     painter.drawText(kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice);
 }
@@ -267,18 +272,16 @@ void TForm1::BuildControls() {
   boldStyle_ = new BoldTextStyle;
   boldStyle_->setParent(this);
 
-  std::array<QLabel*, kLabels.size()> labels{};
-  for (std::size_t i = 0; i < kLabels.size(); ++i) {
-    const LabelLayout& layout = kLabels[i];
+  for (const LabelRow& layout : kLabels) {
     auto* label = new ScreenLabel(client_);
     label->setObjectName(QString::fromLatin1(layout.name));
     label->setStyle(boldStyle_);
     label->setFont(GameFont(layout.pixels, layout.bold, layout.italic));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToColor(layout.color));
+    palette.setColor(QPalette::WindowText, ToQColor(layout.color));
     palette.setColor(QPalette::Window, layout.background == Background::Yellow
                                            ? QColor(255, 255, 0)
-                                           : ToColor(kOlive));
+                                           : ToQColor(kOlive));
     label->setPalette(palette);
     label->setAutoFillBackground(layout.background != Background::Transparent);
     Qt::Alignment align = Qt::AlignTop;
@@ -293,22 +296,11 @@ void TForm1::BuildControls() {
     // A hidden label is fitted when it gets its caption, before it is
     // shown: measuring it now would load its font for nothing.
     if (layout.shown) FitLabel(label, layout);
-    NameLabel(label, layout.id);
-    label->setAccessibleDescription(QString::fromUtf16(SpeechOf(layout.id).description));
+    NameLabel(label, layout);
+    label->setAccessibleDescription(QString::fromUtf16(layout.description));
     label->setVisible(layout.shown);
-    labels[i] = label;
+    this->*layout.member = label;
   }
-  LblVesk = labels[0];
-  Label1 = labels[1];
-  LblHantei = labels[2];
-  LblSeikai = labels[3];
-  LblMondaiNo = labels[4];
-  LblTotalScore = labels[5];
-  LblFileName = labels[6];
-  LblHighScore = labels[7];
-  Label2 = labels[8];
-  Label3 = labels[9];
-  LblYomi = labels[10];
 
   RichEdit1 = new QTextEdit(client_);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -318,7 +310,7 @@ void TForm1::BuildControls() {
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
   richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
 
-  BtnStart = MakeButton(client_, kBtnStart, boldStyle_);
+  for (const ButtonRow& row : kButtons) this->*row.member = MakeButton(client_, row, boldStyle_);
 
   MemoAnswer = new AnswerBox(client_);
   MemoAnswer->setObjectName(QStringLiteral("MemoAnswer"));
@@ -333,9 +325,6 @@ void TForm1::BuildControls() {
   // The window's input method is off, never the box's: it keeps the
   // player's setting.
   MemoAnswer->setAttribute(Qt::WA_InputMethodEnabled, true);
-
-  BtnMondaiBun = MakeButton(client_, kBtnMondaiBun, boldStyle_);
-  BtnPass = MakeButton(client_, kBtnPass, boldStyle_);
 
   setTabOrder(BtnStart, MemoAnswer);
   setTabOrder(MemoAnswer, RichEdit1);
@@ -384,30 +373,16 @@ void TForm1::BuildControls() {
   setFixedSize(sizeHint());
 }
 
-QLabel* TForm1::LabelFor(Label label) const {
-  switch (label) {
-    case Label::LblVesk: return LblVesk;
-    case Label::Label1: return Label1;
-    case Label::LblHantei: return LblHantei;
-    case Label::LblSeikai: return LblSeikai;
-    case Label::LblMondaiNo: return LblMondaiNo;
-    case Label::LblTotalScore: return LblTotalScore;
-    case Label::LblFileName: return LblFileName;
-    case Label::LblHighScore: return LblHighScore;
-    case Label::Label2: return Label2;
-    case Label::Label3: return Label3;
-    case Label::LblYomi: return LblYomi;
-  }
-  std::terminate();
-}
+QLabel* TForm1::LabelFor(Label label) const { return this->*RowOf(label).member; }
 
 void TForm1::SetCaption(Label label, const std::u16string& caption) {
   QLabel* widget = LabelFor(label);
   const QString text = Caption(caption);
   if (widget->text() == text) return;
   static_cast<ScreenLabel*>(widget)->SetShownText(text);
-  FitLabel(widget, LayoutOf(label));
-  NameLabel(widget, label);
+  const LabelRow& row = RowOf(label);
+  FitLabel(widget, row);
+  NameLabel(widget, row);
   if (label == Label::LblVesk || label == Label::LblYomi) NameAnswerBox();
 }
 
@@ -415,7 +390,7 @@ void TForm1::NameAnswerBox() {
   QString name = QStringLiteral("答え");
   const QString asked = Shown(LblVesk);
   if (!asked.isEmpty())
-    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(SpeechOf(Label::LblVesk).purpose), asked,
+    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(RowOf(Label::LblVesk).purpose), asked,
                                               Shown(LblYomi));
   MemoAnswer->setAccessibleName(name);
 }
@@ -430,13 +405,13 @@ void TForm1::SetStartCaption(const std::u16string& caption) {
 std::u16string TForm1::StartCaption() const { return BtnStart->text().toStdU16String(); }
 
 void TForm1::SetEnabled(Control control, bool enabled) {
-  switch (control) {
-    case Control::BtnStart: BtnStart->setEnabled(enabled); return;
-    case Control::BtnMondaiBun: BtnMondaiBun->setEnabled(enabled); return;
-    case Control::BtnPass: BtnPass->setEnabled(enabled); return;
-    case Control::MemoAnswer: MemoAnswer->setEnabled(enabled); return;
-    case Control::Help1: Help1->menuAction()->setEnabled(enabled); return;
+  for (const ButtonRow& row : kButtons) {
+    if (row.id != control) continue;
+    (this->*row.member)->setEnabled(enabled);
+    return;
   }
+  if (control == Control::MemoAnswer) MemoAnswer->setEnabled(enabled);
+  if (control == Control::Help1) Help1->menuAction()->setEnabled(enabled);
 }
 
 void TForm1::SetVisible(Label label, bool visible) { LabelFor(label)->setVisible(visible); }

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "ui/fonts.h"
+#include "ui/qt_formats.h"
 
 namespace pelorin::ui {
 
@@ -18,11 +19,8 @@ QTextCharFormat RtfCharFormat(const RtfFormat& format, const QTextCharFormat& ba
   // Pixels, like the view's own sizes: a point size would follow the
   // screen's resolution.
   f.setProperty(QTextFormat::FontPixelSize, PointsToPixels(format.halfPoints / 2.0));
-  if (format.color) f.setForeground(QColor(format.color->r, format.color->g, format.color->b));
-  f.setFontWeight(format.style.bold ? QFont::Bold : QFont::Normal);
-  f.setFontItalic(format.style.italic);
-  f.setFontUnderline(format.style.underline);
-  f.setFontStrikeOut(format.style.strikeOut);
+  if (format.color) f.setForeground(ToQColor(*format.color));
+  SetFontStyle(f, format.style);
   return f;
 }
 
