@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decimal_text.h"
 #include "engine/file_reader.h"
 #include "engine/game_view.h"
 #include "engine/text_codec.h"
@@ -48,9 +49,7 @@ class FakeGameView : public GameView {
   std::u16string viewText;
   std::string loadedPath;
   std::vector<std::string> failingPaths;  // LoadFile throws for these
-  int caret = 0;
   int baseSize = 0;
-  std::vector<std::u16string> replacements;  // texts inserted by ReplaceSelection
 
   // The answer box's change event, as the window runs it.
   std::function<void()> onAnswerChange;
@@ -120,15 +119,16 @@ class FakeGameView : public GameView {
     if (onReadText) onReadText();
     return viewText;
   }
-  void SetCaret(int p) override { caret = p; }
-  void SetSelectionLength(int) override {}
   void SetSelectionColor(Rgb) override {}
   void SetSelectionSize(int) override {}
-  void SetSelectionStyle(FontStyle) override {}
-  void ReplaceSelection(const std::u16string& text) override {
-    replacements.push_back(text);
-    viewText.insert(static_cast<std::size_t>(caret), text);
-    caret += static_cast<int>(text.size());
+  // The numbers go in before their occurrences; formats are not kept.
+  void MarkOccurrences(const Marking& marking) override {
+    std::size_t inserted = 0;
+    for (const Mark& mark : marking.marks) {
+      const std::u16string number = DecimalText(mark.number);
+      viewText.insert(static_cast<std::size_t>(mark.position) + inserted, number);
+      inserted += number.size();
+    }
   }
   void SetText(const std::u16string& text) override {
     viewText.clear();
@@ -144,7 +144,6 @@ class FakeGameView : public GameView {
       }
     }
     if (!line.empty()) viewText += line + u'\n';
-    caret = static_cast<int>(viewText.size());
   }
   void SetBaseSize(int points) override { baseSize = points; }
   void SetBaseColor(Rgb) override {}
@@ -162,8 +161,6 @@ class FakeGameView : public GameView {
     }
   }
   void AppendLine(const std::u16string& line) override { viewText += line + u'\n'; }
-  void BeginEdit() override {}
-  void EndEdit() override {}
 
   // Whether any box shown so far reads exactly text (with its kind prefix).
   bool Showed(const std::u16string& box) const {
