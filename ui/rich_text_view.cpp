@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,6 +66,132 @@ QTextCharFormat Modifier(const MarkFormat& mark) {
   SetStyle(f, mark.style);
   return f;
 }
+
+// The formats a count's marks give, each made once from each format it is
+// made from: a count gives the same few formats thousands of times, and Qt
+// finds a format object it has seen before without hashing it again.
+class MarkFormats {
+ public:
+  explicit MarkFormats(const Marking& marking)
+      : occurrence_(Modifier(marking.occurrenceFormat)), number_(Modifier(marking.numberFormat)) {}
+
+  // A marked unit that had the format `source`, of index `index`: the
+  // occurrence's format merged over it, as Qt merges a selection's format.
+  const QTextCharFormat& Occurrence(int index, const QTextCharFormat& source) {
+    const auto [it, added] = occurrences_.try_emplace(index, source);
+    if (added) it->second.merge(occurrence_);
+    return it->second;
+  }
+
+  // A number inserted after a unit (or, at a paragraph's start, before its
+  // first one): the format Qt gives text inserted there, the number's on top.
+  const QTextCharFormat& Number(int index, const QTextCharFormat& source, bool marked) {
+    const auto [it, added] = numbers_.try_emplace({index, marked});
+    if (added) {
+      QTextCharFormat f = marked ? Occurrence(index, source) : source;
+      f.clearProperty(QTextFormat::ObjectIndex);
+      f.clearProperty(QTextFormat::ObjectType);
+      f.merge(number_);
+      it->second = f;
+    }
+    return it->second;
+  }
+
+  const QTextCharFormat& OccurrenceModifier() const { return occurrence_; }
+  const QTextCharFormat& NumberModifier() const { return number_; }
+
+ private:
+  QTextCharFormat occurrence_;
+  QTextCharFormat number_;
+  std::map<int, QTextCharFormat> occurrences_;
+  std::map<std::pair<int, bool>, QTextCharFormat> numbers_;
+};
+
+// One paragraph's marks, [first, last), all inside it: the stretch from the
+// first occurrence to the end of the last is written again in one pass, each
+// run of text in its final format, so the paragraph ends as the steps leave
+// it. Positions are the marks' plus shift.
+struct MarkedStretch {
+  QTextBlock block;
+  const Mark* first;
+  const Mark* last;
+  int shift;
+  int length;           // of each occurrence
+  bool holdsLastMark;   // of the count
+
+  // Returns the units the numbers added. When the stretch holds the count's
+  // last mark, lastBefore gets the formats its occurrence had.
+  int Write(QTextCursor& c, MarkFormats& formats, std::vector<QTextCharFormat>& lastBefore) const {
+    const int from = first->position + shift;
+    const int to = (last - 1)->position + shift + length;
+    struct Piece {
+      int start;
+      QString text;
+      int index;
+      QTextCharFormat format;
+      int End() const { return start + static_cast<int>(text.size()); }
+    };
+    std::vector<Piece> pieces;
+    Piece before{};  // the unit before the stretch, when the paragraph has one
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() < from && from <= f.position() + f.length())
+        before = {from - 1, {}, f.charFormatIndex(), f.charFormat()};
+      const int a = std::max(from, f.position());
+      const int b = std::min(to, f.position() + f.length());
+      if (a < b) pieces.push_back({a, f.text().mid(a - f.position(), b - a), f.charFormatIndex(), f.charFormat()});
+    }
+    std::vector<std::pair<QString, const QTextCharFormat*>> runs;
+    std::size_t piece = 0;
+    const Piece* previous = &before;  // the unit a number is inserted after
+    bool previousMarked = false;
+    auto pieceAt = [&](int u) -> const Piece& {
+      while (pieces[piece].End() <= u) ++piece;
+      return pieces[piece];
+    };
+    auto add = [&runs](const QString& text, const QTextCharFormat* format) {
+      if (!runs.empty() && runs.back().second == format) runs.back().first += text;
+      else runs.emplace_back(text, format);
+    };
+    // [a, b) of the stretch, marked or as it was.
+    auto copy = [&](int a, int b, bool marked) {
+      while (a < b) {
+        const Piece& p = pieceAt(a);
+        const int end = std::min(b, p.End());
+        add(p.text.mid(a - p.start, end - a), marked ? &formats.Occurrence(p.index, p.format) : &p.format);
+        previous = &p;
+        previousMarked = marked;
+        a = end;
+      }
+    };
+    int at = from;
+    int added = 0;
+    for (const Mark* mark = first; mark != last; ++mark) {
+      const int v = mark->position + shift;
+      copy(at, v, false);
+      if (v == block.position()) {
+        // At a paragraph's start Qt gives inserted text the format after it.
+        previous = &pieceAt(v);
+        previousMarked = true;
+      }
+      const QString number = QString::fromStdU16String(DecimalText(mark->number));
+      add(number, &formats.Number(previous->index, previous->format, previousMarked));
+      if (holdsLastMark && mark + 1 == last) {
+        const std::size_t kept = piece;
+        for (int u = v; u < v + length; ++u) lastBefore.push_back(pieceAt(u).format);
+        piece = kept;
+      }
+      copy(v, v + length, true);
+      at = v + length;
+      added += static_cast<int>(number.size());
+    }
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    for (const auto& [text, format] : runs) c.insertText(text, *format);
+    return added;
+  }
+};
 
 // A bold format in a face without bold draws its text as outlines with a
 // pen of its colour (see bold_text.h); any other format draws as Qt does.
@@ -167,8 +294,6 @@ void QtRichTextView::SetSelectionSize(int points) {
 
 void QtRichTextView::MarkOccurrences(const Marking& marking) {
   if (marking.marks.empty()) return;
-  const QTextCharFormat occurrence = Modifier(marking.occurrenceFormat);
-  const QTextCharFormat number = Modifier(marking.numberFormat);
   const int first = marking.marks.front().position;
   // The first selection comes into sight while nothing has changed yet, as
   // the document then stands.
@@ -177,30 +302,46 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
   const int scrolledToFirst = bar->value();
   ForgetLines(Clamp(first), Clamp(marking.marks.back().position));
   QTextDocument* doc = edit_->document();
-  QTextCursor c(doc);
+  MarkFormats formats(marking);
   std::vector<QTextCharFormat> lastBefore;  // the last occurrence's units before its mark
+  QTextCursor c(doc);
   c.beginEditBlock();
   int inserted = 0;
   int digits = 0;
-  for (const Mark& mark : marking.marks) {
-    const int v = Clamp(mark.position + inserted);
-    const int end = Clamp(v + marking.length);
-    if (&mark == &marking.marks.back()) {
-      for (int u = v; u < end; ++u) lastBefore.push_back(FormatOfUnit(u));
+  const auto& marks = marking.marks;
+  for (std::size_t k = 0; k < marks.size();) {
+    const int from = Clamp(marks[k].position + inserted);
+    const QTextBlock block = doc->findBlock(from);
+    const int blockEnd = block.position() + block.length() - 1;  // where its break stands
+    std::size_t n = k;
+    while (n < marks.size() && marks[n].position + inserted >= from &&
+           marks[n].position + inserted + marking.length <= blockEnd)
+      ++n;
+    if (n > k) {
+      // The paragraph's marks, written in one pass.
+      const MarkedStretch stretch{block, marks.data() + k, marks.data() + n, inserted,
+                                  marking.length, n == marks.size()};
+      inserted += stretch.Write(c, formats, lastBefore);
+      digits = static_cast<int>(DecimalText(marks[n - 1].number).size());
+      k = n;
+      continue;
     }
-    c.setPosition(v);
+    // An occurrence that runs into a line break: the steps themselves.
+    const int end = Clamp(from + marking.length);
+    if (k + 1 == marks.size())
+      for (int u = from; u < end; ++u) lastBefore.push_back(FormatOfUnit(u));
+    c.setPosition(from);
     c.setPosition(end, QTextCursor::KeepAnchor);
-    c.mergeCharFormat(occurrence);
-    c.setPosition(v);
-    // What a text inserted at v takes, the occurrence's new format included
-    // where v starts a paragraph, with the number's format on top.
+    c.mergeCharFormat(formats.OccurrenceModifier());
+    c.setPosition(from);
     QTextCharFormat format = c.charFormat();
     format.clearProperty(QTextFormat::ObjectType);
-    format.merge(number);
-    const QString text = QString::fromStdU16String(DecimalText(mark.number));
+    format.merge(formats.NumberModifier());
+    const QString text = QString::fromStdU16String(DecimalText(marks[k].number));
     c.insertText(text, format);
     digits = static_cast<int>(text.size());
     inserted += digits;
+    ++k;
   }
   c.endEditBlock();
   // Lays the document out and fits the scroll bars to it.

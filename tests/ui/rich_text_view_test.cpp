@@ -312,6 +312,7 @@ class RichTextViewTest : public QObject {
     }
     QTest::newRow("paragraphs without occurrences between and after")
         << QByteArray("a\nxxx\n\nxxx\nba\nxxx\n\n") << "a" << 0;
+    QTest::newRow("line breaks as the occurrences") << QByteArray("ab\ncd\n\nef") << "\n" << 0;
     QTest::newRow("occurrences side by side") << QByteArray("ゃゃゃあゃ\n\nゃ") << "ゃ" << 0;
     QTest::newRow("a rich text with faces and styles of its own")
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs40 a\\b b\\b0 a"
