@@ -66,9 +66,8 @@ class RichTextView {
   //   insert the number's ASCII digits at the caret, with no undo step;
   //   place the caret at 0.
   // So the text gains each number before its occurrence, the caret ends at 0
-  // with nothing selected, and the view has scrolled as far as bringing the
-  // first and then the last occurrence into sight takes. No marks: nothing
-  // changes.
+  // with nothing selected, and the view stands where bringing each selection
+  // into sight in turn took it. No marks: nothing changes.
   virtual void MarkOccurrences(const Marking& marking) = 0;
 };
 

@@ -1,14 +1,14 @@
 #include "ui/rich_text_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QObject>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -307,7 +307,6 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
   QTextCursor c(doc);
   c.beginEditBlock();
   int inserted = 0;
-  int digits = 0;
   const auto& marks = marking.marks;
   for (std::size_t k = 0; k < marks.size();) {
     const int from = Clamp(marks[k].position + inserted);
@@ -322,7 +321,6 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
       const MarkedStretch stretch{block, marks.data() + k, marks.data() + n, inserted,
                                   marking.length, n == marks.size()};
       inserted += stretch.Write(c, formats, lastBefore);
-      digits = static_cast<int>(DecimalText(marks[n - 1].number).size());
       k = n;
       continue;
     }
@@ -339,13 +337,13 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
     format.merge(formats.NumberModifier());
     const QString text = QString::fromStdU16String(DecimalText(marks[k].number));
     c.insertText(text, format);
-    digits = static_cast<int>(text.size());
-    inserted += digits;
+    inserted += static_cast<int>(text.size());
     ++k;
   }
   c.endEditBlock();
   // Lays the document out and fits the scroll bars to it.
-  const int last = Clamp(marking.marks.back().position + inserted - digits);
+  const int digits = static_cast<int>(DecimalText(marks.back().number).size());
+  const int last = Clamp(marks.back().position + inserted - digits);
   ShowCursor(Selection(last + digits, last + digits + marking.length), false);
   // From the first occurrence on, each selection only ever moved the view
   // down to bring itself into sight, so the view ends where the last one

@@ -14,8 +14,11 @@
 // The view's caret and selection belong to the view, not to the widget: the
 // widget shows the selection only while it has the keyboard focus.
 //
-// A count's marks are written through one text cursor inside one edit
-// block, so the document is laid out, scrolled and painted once.
+// A count's marks are written inside one edit block, each paragraph's in one
+// pass, so the document is laid out, scrolled and painted once, and ends as
+// the steps the marks stand for, made one by one, leave it: the same text and
+// formats, the caret at 0, and the view where bringing each selection into
+// sight in turn took it.
 //
 // Line wrapping: lines break at the line-breaking opportunities of Unicode,
 // which keeps Japanese text wrapping as it should. A text that holds a run of
