@@ -107,6 +107,30 @@ class MarkFormats {
   std::map<std::pair<int, bool>, QTextCharFormat> numbers_;
 };
 
+// A stretch of a paragraph's text in one format, as the document holds it.
+struct Piece {
+  int start;
+  QString text;
+  int index;  // of the format among the document's
+  QTextCharFormat format;
+  int End() const { return start + static_cast<int>(text.size()); }
+};
+
+// The block's text in [from, to), piece by piece; before, when given, gets
+// the unit before from if the block has one.
+std::vector<Piece> PiecesOf(const QTextBlock& block, int from, int to, Piece* before = nullptr) {
+  std::vector<Piece> pieces;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (before && f.position() < from && from <= f.position() + f.length())
+      *before = {from - 1, {}, f.charFormatIndex(), f.charFormat()};
+    const int a = std::max(from, f.position());
+    const int b = std::min(to, f.position() + f.length());
+    if (a < b) pieces.push_back({a, f.text().mid(a - f.position(), b - a), f.charFormatIndex(), f.charFormat()});
+  }
+  return pieces;
+}
+
 // One paragraph's marks, [first, last), all inside it: the stretch from the
 // first occurrence to the end of the last is written again in one pass, each
 // run of text in its final format, so the paragraph ends as the steps leave
@@ -124,23 +148,8 @@ struct MarkedStretch {
   int Write(QTextCursor& c, MarkFormats& formats, std::vector<QTextCharFormat>& lastBefore) const {
     const int from = first->position + shift;
     const int to = (last - 1)->position + shift + length;
-    struct Piece {
-      int start;
-      QString text;
-      int index;
-      QTextCharFormat format;
-      int End() const { return start + static_cast<int>(text.size()); }
-    };
-    std::vector<Piece> pieces;
     Piece before{};  // the unit before the stretch, when the paragraph has one
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.position() < from && from <= f.position() + f.length())
-        before = {from - 1, {}, f.charFormatIndex(), f.charFormat()};
-      const int a = std::max(from, f.position());
-      const int b = std::min(to, f.position() + f.length());
-      if (a < b) pieces.push_back({a, f.text().mid(a - f.position(), b - a), f.charFormatIndex(), f.charFormat()});
-    }
+    const std::vector<Piece> pieces = PiecesOf(block, from, to, &before);
     std::vector<std::pair<QString, const QTextCharFormat*>> runs;
     std::size_t piece = 0;
     const Piece* previous = &before;  // the unit a number is inserted after
@@ -324,10 +333,9 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
       k = n;
       continue;
     }
-    // An occurrence that runs into a line break: the steps themselves.
+    // An occurrence that runs into a line break: the steps themselves. (The
+    // view is then brought to where it ends up, not to where it was.)
     const int end = Clamp(from + marking.length);
-    if (k + 1 == marks.size())
-      for (int u = from; u < end; ++u) lastBefore.push_back(FormatOfUnit(u));
     c.setPosition(from);
     c.setPosition(end, QTextCursor::KeepAnchor);
     c.mergeCharFormat(formats.OccurrenceModifier());
@@ -358,13 +366,6 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
   }
   cursor_.setPosition(0);
   ShowCursor(cursor_, true);
-}
-
-QTextCharFormat QtRichTextView::FormatOfUnit(int unit) const {
-  // A cursor after a unit that is not a paragraph's last reads its format.
-  QTextCursor after(edit_->document());
-  after.setPosition(unit + 1);
-  return after.charFormat();
 }
 
 std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
@@ -401,21 +402,21 @@ std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
   if (firstLine.lineNumber() > 0) blockFormat.setTextIndent(0);
   w.setBlockFormat(blockFormat);
   w.setBlockCharFormat(block.charFormat());
-  QString run;
-  QTextCharFormat runFormat;
-  for (int u = from; u < to; ++u) {
-    if (u >= at && u < at + digits) continue;  // the number was not there yet
-    const int k = u - at - digits;
-    const QTextCharFormat format = k >= 0 && k < length ? occurrence[static_cast<std::size_t>(k)]
-                                                        : FormatOfUnit(u);
-    if (!run.isEmpty() && format != runFormat) {
-      w.insertText(run, runFormat);
-      run.clear();
+  for (const Piece& p : PiecesOf(block, from, to)) {
+    for (int u = p.start; u < p.End();) {
+      const int k = u - at - digits;  // within the occurrence from 0 on
+      if (u >= at && k < 0) {
+        u = at + digits;  // the number was not there yet
+      } else if (k >= 0 && k < length) {
+        w.insertText(p.text.mid(u - p.start, 1), occurrence[static_cast<std::size_t>(k)]);
+        ++u;
+      } else {
+        const int end = u < at ? std::min(at, p.End()) : p.End();
+        w.insertText(p.text.mid(u - p.start, end - u), p.format);
+        u = end;
+      }
     }
-    runFormat = format;
-    run += doc->characterAt(u);
   }
-  if (!run.isEmpty()) w.insertText(run, runFormat);
   lines.documentLayout()->blockBoundingRect(lines.begin());
   const QTextLayout* laidOut = lines.begin().layout();
   // The caret after the occurrence, where the steps had the selection end.

@@ -73,8 +73,6 @@ class QtRichTextView final : public RichTextView {
   // A cursor on the document selecting [from, to).
   QTextCursor Selection(int from, int to) const;
   void ForgetLines(int from, int to);
-  // The format of the unit at `unit`, which is not a line break.
-  QTextCharFormat FormatOfUnit(int unit) const;
   // Where the last mark's selection stood, in the widget's content
   // coordinates, before that mark: `at` is where its number now starts, and
   // occurrence the formats its occurrence's units had. None when the
