@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
@@ -243,7 +244,7 @@ qsizetype LongestUnbreakableRun(const QString& text) {
 }  // namespace
 
 QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
-    : edit_(edit), files_(files), cursor_(edit->document()) {
+    : edit_(edit), files_(files), cursor_(edit->document()), lines_(std::make_unique<QTextDocument>()) {
   edit_->setReadOnly(true);
   edit_->setUndoRedoEnabled(false);
   edit_->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -369,7 +370,7 @@ void QtRichTextView::MarkOccurrences(const Marking& marking) {
 }
 
 std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
-    int at, int digits, const std::vector<QTextCharFormat>& occurrence) const {
+    int at, int digits, const std::vector<QTextCharFormat>& occurrence) {
   // Qt lays out a paragraph as a whole; laying the last one out again, as
   // it stood, would double the cost of a count in a text of one long
   // paragraph. Only its lines around the last mark are laid out again, in a
@@ -391,32 +392,34 @@ std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
   const int from = block.position() + firstLine.textStart();
   const int to = block.position() + lastLine.textStart() + lastLine.textLength();
 
-  QTextDocument lines;
+  QTextDocument& lines = *lines_;
+  lines.clear();
   lines.setDefaultFont(doc->defaultFont());
   lines.setDefaultTextOption(doc->defaultTextOption());
   lines.setDocumentMargin(doc->documentMargin());
   lines.setUseDesignMetrics(doc->useDesignMetrics());
   lines.setPageSize(doc->pageSize());
   QTextCursor w(&lines);
+  // Laid out once, when it is measured.
+  w.beginEditBlock();
   QTextBlockFormat blockFormat = block.blockFormat();
   if (firstLine.lineNumber() > 0) blockFormat.setTextIndent(0);
   w.setBlockFormat(blockFormat);
   w.setBlockCharFormat(block.charFormat());
-  for (const Piece& p : PiecesOf(block, from, to)) {
-    for (int u = p.start; u < p.End();) {
-      const int k = u - at - digits;  // within the occurrence from 0 on
-      if (u >= at && k < 0) {
-        u = at + digits;  // the number was not there yet
-      } else if (k >= 0 && k < length) {
-        w.insertText(p.text.mid(u - p.start, 1), occurrence[static_cast<std::size_t>(k)]);
-        ++u;
-      } else {
-        const int end = u < at ? std::min(at, p.End()) : p.End();
-        w.insertText(p.text.mid(u - p.start, end - u), p.format);
-        u = end;
-      }
-    }
+  QTextCursor source(doc);
+  source.setPosition(from);
+  source.setPosition(to, QTextCursor::KeepAnchor);
+  w.insertFragment(QTextDocumentFragment(source));
+  // The last mark undone: no number yet, the occurrence as it was.
+  w.setPosition(at - from);
+  w.setPosition(at - from + digits, QTextCursor::KeepAnchor);
+  w.removeSelectedText();
+  for (int k = 0; k < length; ++k) {
+    w.setPosition(at - from + k);
+    w.setPosition(at - from + k + 1, QTextCursor::KeepAnchor);
+    w.setCharFormat(occurrence[static_cast<std::size_t>(k)]);
   }
+  w.endEditBlock();
   lines.documentLayout()->blockBoundingRect(lines.begin());
   const QTextLayout* laidOut = lines.begin().layout();
   // The caret after the occurrence, where the steps had the selection end.

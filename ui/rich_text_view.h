@@ -38,6 +38,7 @@
 #include "engine/game_view.h"
 
 class QObject;
+class QTextDocument;
 class QTextEdit;
 
 namespace pelorin::ui {
@@ -78,7 +79,7 @@ class QtRichTextView final : public RichTextView {
   // occurrence the formats its occurrence's units had. None when the
   // occurrence runs into a line break.
   std::optional<QRect> SelectionBeforeLastMark(int at, int digits,
-                                               const std::vector<QTextCharFormat>& occurrence) const;
+                                               const std::vector<QTextCharFormat>& occurrence);
   // The new content, lines already joined with '\n'.
   // content: the new text (it decides the wrap mode); insert, when given,
   // writes it with its own formats instead of the base format.
@@ -92,6 +93,7 @@ class QtRichTextView final : public RichTextView {
   FileReader& files_;
   QTextCursor cursor_;
   QTextCharFormat base_;
+  std::unique_ptr<QTextDocument> lines_;  // where SelectionBeforeLastMark lays out
 
   std::unique_ptr<QObject> focusWatcher_;
 };
