@@ -121,9 +121,7 @@ struct Bench {
 
   double Judge(const Input& in) {
     const double start = ThreadSeconds();
-    view->BeginEdit();
     const std::int32_t count = pelorin::CountAndMark(*view, in.asked);
-    view->EndEdit();
     Settle();
     benchmark::DoNotOptimize(count);
     return ThreadSeconds() - start;

@@ -6,12 +6,6 @@ namespace pelorin {
 
 namespace {
 
-void ApplyMark(RichTextView& view, const MarkFormat& mark) {
-  view.SetSelectionColor(mark.color);
-  view.SetSelectionSize(mark.points);
-  view.SetSelectionStyle(mark.style);
-}
-
 struct VerdictRow {
   Verdict verdict;
   std::u16string_view mark;
@@ -29,32 +23,23 @@ constexpr std::u16string_view kCorrectSuffix = u"個";
 
 }  // namespace
 
-std::int32_t CountAndMark(RichTextView& view, const std::u16string& questionChar) {
-  // The one read: numbers inserted below shift the view's positions by d but
-  // never enter this copy.
-  const std::u16string text = view.ReadText();
+Marking FindMarks(std::u16string_view text, std::u16string_view questionChar) {
+  Marking marking;
+  marking.length = static_cast<int>(questionChar.size());
+  marking.occurrenceFormat = kOccurrenceMark;
+  marking.numberFormat = kNumberMark;
+  if (questionChar.empty()) return marking;
   std::int32_t count = 0;
-  if (questionChar.empty()) return count;
-  const std::size_t clen = questionChar.size();
-  std::size_t s = 0;
-  std::size_t d = 0;
-  for (std::size_t i = text.find(questionChar, s); i != std::u16string::npos;
-       i = text.find(questionChar, s)) {
-    ++count;
-    const int v = static_cast<int>(i + d);
-    view.SetCaret(v);
-    view.SetSelectionLength(static_cast<int>(clen));
-    ApplyMark(view, kOccurrenceMark);
-    view.SetCaret(0);
-    view.SetCaret(v);
-    ApplyMark(view, kNumberMark);
-    const std::u16string number = DecimalText(count);
-    view.ReplaceSelection(number);
-    view.SetCaret(0);
-    d += number.size();
-    s = i + clen;
-  }
-  return count;
+  for (std::size_t i = text.find(questionChar); i != std::u16string_view::npos;
+       i = text.find(questionChar, i + questionChar.size()))
+    marking.marks.push_back({static_cast<int>(i), ++count});
+  return marking;
+}
+
+std::int32_t CountAndMark(RichTextView& view, const std::u16string& questionChar) {
+  const Marking marking = FindMarks(view.ReadText(), questionChar);
+  if (!marking.marks.empty()) view.MarkOccurrences(marking);
+  return static_cast<std::int32_t>(marking.marks.size());
 }
 
 Judgement JudgeAnswer(std::int32_t answer, std::int32_t count) {

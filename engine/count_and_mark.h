@@ -7,27 +7,23 @@
 #include <string_view>
 
 #include "engine/game_view.h"
+#include "engine/marks.h"
 
 namespace pelorin {
-
-// How a mark looks. The face is left as the view has it.
-struct MarkFormat {
-  Rgb color;
-  int points;
-  FontStyle style;
-};
 
 // The occurrence itself, and the running number inserted before it.
 inline constexpr MarkFormat kOccurrenceMark{{255, 0, 0}, 15, {true, false, false, false}};
 inline constexpr MarkFormat kNumberMark{{0, 0, 255}, 15, {true, true, false, false}};
 
-// Counts questionChar (one UTF-16 code unit; empty: no occurrence) in the
-// view's text as read once at the start, so the inserted numbers are never
-// searched. Each occurrence, in text order, is selected and formatted with
-// kOccurrenceMark, then its running number (ASCII digits) is inserted at its
-// start in kNumberMark, with the caret back at 0 after each. Returns the count.
-// A count without occurrences leaves the view untouched; otherwise the caret
-// ends at 0.
+// Every occurrence of questionChar (one UTF-16 code unit; empty: none) in
+// text, unit for unit, each searched for after the whole of the one before,
+// numbered 1, 2, 3, ... in text order, with kOccurrenceMark and kNumberMark.
+Marking FindMarks(std::u16string_view text, std::u16string_view questionChar);
+
+// Counts questionChar in the view's text, read once at the start so the
+// inserted numbers are never searched, and marks every occurrence in the view
+// (RichTextView::MarkOccurrences). Returns the count. A count without
+// occurrences leaves the view untouched; otherwise the caret ends at 0.
 std::int32_t CountAndMark(RichTextView& view, const std::u16string& questionChar);
 
 enum class Verdict { Exact, Near, Miss };

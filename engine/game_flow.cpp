@@ -342,13 +342,6 @@ void GameFlow::PickQuestionChar() {
 }
 
 std::int32_t GameFlow::CountAndMark() {
-  // Whatever happens inside, the batch of view edits ends: a view left in
-  // the middle of a batch would never be laid out or painted again.
-  struct EditBatch {
-    RichTextView& view;
-    explicit EditBatch(RichTextView& v) : view(v) { view.BeginEdit(); }
-    ~EditBatch() { view.EndEdit(); }
-  } batch(view_);
   state_.CorrectCount = 0;
   state_.CorrectCount = pelorin::CountAndMark(view_, state_.QuestionChar);
   return state_.CorrectCount;

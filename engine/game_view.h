@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/event_pump.h"
+#include "engine/marks.h"
 #include "engine/text_format.h"
 
 namespace pelorin {
@@ -26,19 +27,10 @@ class RichTextView {
 
   // 1. The whole text; every line break is one '\n'.
   virtual std::u16string ReadText() const = 0;
-  // 2. Empty selection at p. Does not scroll.
-  virtual void SetCaret(int p) = 0;
-  // 3. The selection keeps its start and covers n units; the view scrolls so
-  //    that the selection is in sight.
-  virtual void SetSelectionLength(int n) = 0;
-  // 4. Format the selection; on an empty selection, the format of the next
-  //    text inserted at the caret (until the caret moves). Sizes in points.
+  // 4. Format the empty selection at the caret: the format of the next text
+  //    inserted there (the welcome text's appended line). Sizes in points.
   virtual void SetSelectionColor(Rgb color) = 0;
   virtual void SetSelectionSize(int points) = 0;
-  virtual void SetSelectionStyle(FontStyle style) = 0;
-  // 5. Replace the selection (insert at the caret when empty); the caret
-  //    ends after the text. No undo step.
-  virtual void ReplaceSelection(const std::u16string& text) = 0;
   // 6. Split at CR LF, lone CR and lone LF (a final break adds no empty
   //    line); each line followed by a break. Caret at the end.
   virtual void SetText(const std::u16string& text) = 0;
@@ -52,10 +44,21 @@ class RichTextView {
   // 9. When the text ends in a break: the line and a break at the end.
   virtual void AppendLine(const std::u16string& line) = 0;
 
-  // Edits between these two are laid out, scrolled and painted once, at
-  // EndEdit, and leave the view exactly as the same edits made one by one.
-  virtual void BeginEdit() = 0;
-  virtual void EndEdit() = 0;
+  // A count's marks, in one edit laid out and painted once. The view ends
+  // exactly as these steps, taken for each mark in order, leave it, where v
+  // is the mark's position plus the units of the numbers inserted before it:
+  //   place the caret at v (an empty selection there; does not scroll);
+  //   make the selection cover marking.length units, scrolling it into sight;
+  //   format the selection with occurrenceFormat;
+  //   place the caret at 0, then at v;
+  //   format the empty selection with numberFormat: the format the next text
+  //   inserted at the caret takes, on top of what it would take anyway;
+  //   insert the number's ASCII digits at the caret, with no undo step;
+  //   place the caret at 0.
+  // So the text gains each number before its occurrence, the caret ends at 0
+  // with nothing selected, and the view stands where bringing each selection
+  // into sight in turn took it. No marks: nothing changes.
+  virtual void MarkOccurrences(const Marking& marking) = 0;
 };
 
 enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };

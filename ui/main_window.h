@@ -130,20 +130,15 @@ class TForm1 : public QMainWindow, public GameView {
 
   // RichTextView, passed on to the view adapter.
   std::u16string ReadText() const override { return richView_->ReadText(); }
-  void SetCaret(int p) override { richView_->SetCaret(p); }
-  void SetSelectionLength(int n) override { richView_->SetSelectionLength(n); }
   void SetSelectionColor(Rgb c) override { richView_->SetSelectionColor(c); }
   void SetSelectionSize(int points) override { richView_->SetSelectionSize(points); }
-  void SetSelectionStyle(FontStyle s) override { richView_->SetSelectionStyle(s); }
-  void ReplaceSelection(const std::u16string& t) override { richView_->ReplaceSelection(t); }
   void SetText(const std::u16string& t) override { richView_->SetText(t); }
   void SetBaseSize(int points) override { richView_->SetBaseSize(points); }
   void SetBaseColor(Rgb c) override { richView_->SetBaseColor(c); }
   void SetBaseStyle(FontStyle s) override { richView_->SetBaseStyle(s); }
   void LoadFile(const std::string& path) override { richView_->LoadFile(path); }
   void AppendLine(const std::u16string& line) override { richView_->AppendLine(line); }
-  void BeginEdit() override { richView_->BeginEdit(); }
-  void EndEdit() override { richView_->EndEdit(); }
+  void MarkOccurrences(const Marking& m) override { richView_->MarkOccurrences(m); }
 
   // Menu commands. About1Click returns at once and shows the About window
   // modally as soon as the event loop runs: a screen reader's press of the

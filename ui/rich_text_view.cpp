@@ -1,19 +1,23 @@
 #include "ui/rich_text_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QObject>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
-#include <climits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/decimal_text.h"
 #include "engine/rtf_reader.h"
 #include "engine/text_codec.h"
 #include "ui/bold_text.h"
@@ -54,16 +58,157 @@ void SetSize(QTextCharFormat& format, int points) {
   format.setProperty(QTextFormat::FontPixelSize, PointsToPixels(points));
 }
 
+// What a mark's format changes in the text it covers; everything else (the
+// face among them) stays.
+QTextCharFormat Modifier(const MarkFormat& mark) {
+  QTextCharFormat f;
+  f.setForeground(ToQColor(mark.color));
+  SetSize(f, mark.points);
+  SetStyle(f, mark.style);
+  return f;
+}
+
+// The formats a count's marks give, each made once from each format it is
+// made from: a count gives the same few formats thousands of times, and Qt
+// finds a format object it has seen before without hashing it again.
+class MarkFormats {
+ public:
+  explicit MarkFormats(const Marking& marking)
+      : occurrence_(Modifier(marking.occurrenceFormat)), number_(Modifier(marking.numberFormat)) {}
+
+  // A marked unit that had the format `source`, of index `index`: the
+  // occurrence's format merged over it, as Qt merges a selection's format.
+  const QTextCharFormat& Occurrence(int index, const QTextCharFormat& source) {
+    const auto [it, added] = occurrences_.try_emplace(index, source);
+    if (added) it->second.merge(occurrence_);
+    return it->second;
+  }
+
+  // A number inserted after a unit (or, at a paragraph's start, before its
+  // first one): the format Qt gives text inserted there, the number's on top.
+  const QTextCharFormat& Number(int index, const QTextCharFormat& source, bool marked) {
+    const auto [it, added] = numbers_.try_emplace({index, marked});
+    if (added) {
+      QTextCharFormat f = marked ? Occurrence(index, source) : source;
+      f.clearProperty(QTextFormat::ObjectIndex);
+      f.clearProperty(QTextFormat::ObjectType);
+      f.merge(number_);
+      it->second = f;
+    }
+    return it->second;
+  }
+
+  const QTextCharFormat& OccurrenceModifier() const { return occurrence_; }
+  const QTextCharFormat& NumberModifier() const { return number_; }
+
+ private:
+  QTextCharFormat occurrence_;
+  QTextCharFormat number_;
+  std::map<int, QTextCharFormat> occurrences_;
+  std::map<std::pair<int, bool>, QTextCharFormat> numbers_;
+};
+
+// A stretch of a paragraph's text in one format, as the document holds it.
+struct Piece {
+  int start;
+  QString text;
+  int index;  // of the format among the document's
+  QTextCharFormat format;
+  int End() const { return start + static_cast<int>(text.size()); }
+};
+
+// The block's text in [from, to), piece by piece; before, when given, gets
+// the unit before from if the block has one.
+std::vector<Piece> PiecesOf(const QTextBlock& block, int from, int to, Piece* before = nullptr) {
+  std::vector<Piece> pieces;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (before && f.position() < from && from <= f.position() + f.length())
+      *before = {from - 1, {}, f.charFormatIndex(), f.charFormat()};
+    const int a = std::max(from, f.position());
+    const int b = std::min(to, f.position() + f.length());
+    if (a < b) pieces.push_back({a, f.text().mid(a - f.position(), b - a), f.charFormatIndex(), f.charFormat()});
+  }
+  return pieces;
+}
+
+// One paragraph's marks, [first, last), all inside it: the stretch from the
+// first occurrence to the end of the last is written again in one pass, each
+// run of text in its final format, so the paragraph ends as the steps leave
+// it. Positions are the marks' plus shift.
+struct MarkedStretch {
+  QTextBlock block;
+  const Mark* first;
+  const Mark* last;
+  int shift;
+  int length;           // of each occurrence
+  bool holdsLastMark;   // of the count
+
+  // Returns the units the numbers added. When the stretch holds the count's
+  // last mark, lastBefore gets the formats its occurrence had.
+  int Write(QTextCursor& c, MarkFormats& formats, std::vector<QTextCharFormat>& lastBefore) const {
+    const int from = first->position + shift;
+    const int to = (last - 1)->position + shift + length;
+    Piece before{};  // the unit before the stretch, when the paragraph has one
+    const std::vector<Piece> pieces = PiecesOf(block, from, to, &before);
+    std::vector<std::pair<QString, const QTextCharFormat*>> runs;
+    std::size_t piece = 0;
+    const Piece* previous = &before;  // the unit a number is inserted after
+    bool previousMarked = false;
+    auto pieceAt = [&](int u) -> const Piece& {
+      while (pieces[piece].End() <= u) ++piece;
+      return pieces[piece];
+    };
+    auto add = [&runs](const QString& text, const QTextCharFormat* format) {
+      if (!runs.empty() && runs.back().second == format) runs.back().first += text;
+      else runs.emplace_back(text, format);
+    };
+    // [a, b) of the stretch, marked or as it was.
+    auto copy = [&](int a, int b, bool marked) {
+      while (a < b) {
+        const Piece& p = pieceAt(a);
+        const int end = std::min(b, p.End());
+        add(p.text.mid(a - p.start, end - a), marked ? &formats.Occurrence(p.index, p.format) : &p.format);
+        previous = &p;
+        previousMarked = marked;
+        a = end;
+      }
+    };
+    int at = from;
+    int added = 0;
+    for (const Mark* mark = first; mark != last; ++mark) {
+      const int v = mark->position + shift;
+      copy(at, v, false);
+      if (v == block.position()) {
+        // At a paragraph's start Qt gives inserted text the format after it.
+        previous = &pieceAt(v);
+        previousMarked = true;
+      }
+      const QString number = QString::fromStdU16String(DecimalText(mark->number));
+      add(number, &formats.Number(previous->index, previous->format, previousMarked));
+      if (holdsLastMark && mark + 1 == last) {
+        const std::size_t kept = piece;
+        for (int u = v; u < v + length; ++u) lastBefore.push_back(pieceAt(u).format);
+        piece = kept;
+      }
+      copy(v, v + length, true);
+      at = v + length;
+      added += static_cast<int>(number.size());
+    }
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    for (const auto& [text, format] : runs) c.insertText(text, *format);
+    return added;
+  }
+};
+
 // A bold format in a face without bold draws its text as outlines with a
 // pen of its colour (see bold_text.h); any other format draws as Qt does.
 void FitBoldOutline(QTextCharFormat& format) {
   const QPen outline = BoldOutline(format.font(), format.foreground().color());
   if (outline.style() == Qt::NoPen) format.clearProperty(QTextFormat::TextOutline);
   else format.setTextOutline(outline);
-}
-
-bool IsBreak(char16_t c) {
-  return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
 }
 
 // Lines split at CR LF, lone CR and lone LF; each line followed by one '\n'
@@ -96,116 +241,10 @@ qsizetype LongestUnbreakableRun(const QString& text) {
   return std::max(longest, text.size() - previous);
 }
 
-// How a cursor at `at` moves when [at, at + removed) is replaced by `added`
-// units, as Qt moves its cursors: one standing at the place of the insertion
-// ends after the inserted text.
-void Follow(int& p, int at, int removed, int added) {
-  if (p > at) p = p < at + removed ? at : p - removed;
-  if (p >= at) p += added;
-}
-
 }  // namespace
 
-// The text of the document and its formats during a batch, with a gap where
-// the latest edit took place: the count edits from the start to the end, so
-// each edit moves the gap only by the distance from the one before.
-struct QtRichTextView::BatchText {
-  struct Unit {
-    char16_t ch;
-    int format;  // -1: a paragraph break
-  };
-  std::vector<Unit> front;  // the units before the gap
-  std::vector<Unit> back;   // the units after it, the last one first
-  std::vector<QTextCharFormat> formats;
-  std::map<std::pair<int, int>, int> merged;  // (format, modifier) -> format
-  // The stretch that differs from the document, in the copy's positions, and
-  // how much longer the copy is.
-  int lo = INT_MAX;
-  int hi = INT_MIN;
-  int delta = 0;
-
-  explicit BatchText(const QTextDocument* doc) {
-    front.reserve(static_cast<std::size_t>(doc->characterCount()) + 1024);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (b != doc->begin()) front.push_back({doc->characterAt(b.position() - 1).unicode(), -1});
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const int id = Intern(f.charFormat());
-        for (const QChar c : f.text()) front.push_back({c.unicode(), id});
-      }
-    }
-  }
-
-  int Size() const { return static_cast<int>(front.size() + back.size()); }
-  const Unit& At(int i) const {
-    const auto f = static_cast<std::size_t>(i);
-    return f < front.size() ? front[f] : back[back.size() - 1 - (f - front.size())];
-  }
-  Unit& At(int i) { return const_cast<Unit&>(std::as_const(*this).At(i)); }
-  bool BreakAt(int i) const { return At(i).format < 0; }
-
-  void MoveGapTo(int p) {
-    const auto target = static_cast<std::size_t>(p);
-    while (front.size() > target) {
-      back.push_back(front.back());
-      front.pop_back();
-    }
-    while (front.size() < target) {
-      front.push_back(back.back());
-      back.pop_back();
-    }
-  }
-
-  int Intern(const QTextCharFormat& f) {
-    for (std::size_t i = 0; i < formats.size(); ++i)
-      if (formats[i] == f) return static_cast<int>(i);
-    formats.push_back(f);
-    return static_cast<int>(formats.size() - 1);
-  }
-
-  int Merge(int format, int modifierId, const QTextCharFormat& modifier) {
-    const auto [it, added] = merged.try_emplace({format, modifierId}, -1);
-    if (added) {
-      QTextCharFormat f = formats[static_cast<std::size_t>(format)];
-      f.merge(modifier);
-      it->second = Intern(f);
-    }
-    return it->second;
-  }
-
-  // The format Qt gives text inserted at p with no pending format: at the
-  // start of a paragraph that holds text, its first character's; otherwise
-  // the character's before p. -1 in an empty paragraph (its break's format).
-  int FormatForInsertAt(int p) const {
-    const bool paragraphStart = p == 0 || BreakAt(p - 1);
-    if (paragraphStart && p < Size() && !BreakAt(p)) return At(p).format;
-    return p == 0 ? -1 : At(p - 1).format;
-  }
-
-  bool HasBreak(int from, int to) const {
-    for (int i = from; i < to; ++i)
-      if (BreakAt(i)) return true;
-    return false;
-  }
-
-  void Changed(int from, int to) {
-    lo = std::min(lo, from);
-    hi = std::max(hi, to);
-  }
-
-  std::u16string Text() const {
-    std::u16string text;
-    text.reserve(static_cast<std::size_t>(Size()));
-    for (int i = 0; i < Size(); ++i) {
-      const char16_t c = At(i).ch;
-      text += c == QChar::ParagraphSeparator ? u'\n' : c;
-    }
-    return text;
-  }
-};
-
 QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
-    : edit_(edit), files_(files), cursor_(edit->document()) {
+    : edit_(edit), files_(files), cursor_(edit->document()), lines_(std::make_unique<QTextDocument>()) {
   edit_->setReadOnly(true);
   edit_->setUndoRedoEnabled(false);
   edit_->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -220,37 +259,28 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
   SetStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
   FitBoldOutline(base_);
 
-  focusWatcher_ = std::make_unique<FocusWatcher>([this] {
-    if (batchDepth_ == 0) ShowCursor(cursor_, true);
-  });
+  focusWatcher_ = std::make_unique<FocusWatcher>([this] { ShowCursor(cursor_, true); });
   edit_->installEventFilter(focusWatcher_.get());
 }
 
 QtRichTextView::~QtRichTextView() = default;
 
-int QtRichTextView::Length() const {
-  return copy_ ? copy_->Size() : edit_->document()->characterCount() - 1;
-}
+int QtRichTextView::Length() const { return edit_->document()->characterCount() - 1; }
 
 int QtRichTextView::Clamp(int p) const { return std::clamp(p, 0, Length()); }
 
-int QtRichTextView::SelectionStart() const {
-  return InCopy() ? std::min(span_.first, span_.second) : cursor_.selectionStart();
-}
+int QtRichTextView::SelectionStart() const { return cursor_.selectionStart(); }
 
-int QtRichTextView::SelectionEnd() const {
-  return InCopy() ? std::max(span_.first, span_.second) : cursor_.selectionEnd();
-}
+int QtRichTextView::SelectionEnd() const { return cursor_.selectionEnd(); }
 
-QTextCursor QtRichTextView::CursorAt(Span span) const {
+QTextCursor QtRichTextView::Selection(int from, int to) const {
   QTextCursor c(edit_->document());
-  c.setPosition(span.first);
-  c.setPosition(span.second, QTextCursor::KeepAnchor);
+  c.setPosition(Clamp(from));
+  c.setPosition(Clamp(to), QTextCursor::KeepAnchor);
   return c;
 }
 
 std::u16string QtRichTextView::ReadText() const {
-  if (copy_) return copy_->Text();
   // The document's own characters: a paragraph separator is the one unit of
   // a line break; everything else (U+00A0, U+2028) stays as it is.
   QString raw = edit_->document()->toRawText();
@@ -258,122 +288,153 @@ std::u16string QtRichTextView::ReadText() const {
   return raw.toStdU16String();
 }
 
-void QtRichTextView::SetCaret(int p) {
-  if (batchDepth_ > 0) batchTouched_ = true;
-  p = Clamp(p);
-  if (InCopy()) {
-    // Placing the caret where it already stands keeps a pending format.
-    if (span_ == Span{p, p}) return;
-    span_ = {p, p};
-    pendingFormat_ = -1;
-    startFormat_.reset();
-    return;
-  }
-  if (!cursor_.hasSelection() && cursor_.position() == p) return;
-  if (cursor_.hasSelection()) FlushFormat();
-  // A pending format on an empty selection ends when the caret moves.
-  hasDeferredFormat_ = false;
-  deferredFormat_ = QTextCharFormat();
-  cursor_.setPosition(p);
-  if (batchDepth_ == 0) ShowCursor(cursor_, true);
+// On the empty selection these set the cursor's pending format, which Qt
+// drops as soon as the cursor moves.
+void QtRichTextView::SetSelectionColor(Rgb color) {
+  QTextCharFormat f;
+  f.setForeground(ToQColor(color));
+  cursor_.mergeCharFormat(f);
 }
 
-void QtRichTextView::SetSelectionLength(int n) {
-  if (batchDepth_ > 0) batchTouched_ = true;
-  if (InCopy()) {
-    const int start = std::min(span_.first, span_.second);
-    span_ = {start, Clamp(start + std::max(n, 0))};
-    pendingFormat_ = -1;
-    startFormat_.reset();
-    if (batchChanged_) {
-      // Measured once the batch is laid out.
-      spanScrollTarget_ = span_;
-    } else {
-      // Nothing has changed yet: the document's layout is the one-by-one one.
-      ShowCursor(CursorAt(span_), false);
-      spanScrollTarget_.reset();
+void QtRichTextView::SetSelectionSize(int points) {
+  QTextCharFormat f;
+  SetSize(f, points);
+  cursor_.mergeCharFormat(f);
+}
+
+void QtRichTextView::MarkOccurrences(const Marking& marking) {
+  if (marking.marks.empty()) return;
+  const int first = marking.marks.front().position;
+  // The first selection comes into sight while nothing has changed yet, as
+  // the document then stands.
+  ShowCursor(Selection(first, first + marking.length), false);
+  QScrollBar* bar = edit_->verticalScrollBar();
+  const int scrolledToFirst = bar->value();
+  ForgetLines(Clamp(first), Clamp(marking.marks.back().position));
+  QTextDocument* doc = edit_->document();
+  MarkFormats formats(marking);
+  std::vector<QTextCharFormat> lastBefore;  // the last occurrence's units before its mark
+  QTextCursor c(doc);
+  c.beginEditBlock();
+  int inserted = 0;
+  const auto& marks = marking.marks;
+  for (std::size_t k = 0; k < marks.size();) {
+    const int from = Clamp(marks[k].position + inserted);
+    const QTextBlock block = doc->findBlock(from);
+    const int blockEnd = block.position() + block.length() - 1;  // where its break stands
+    std::size_t n = k;
+    while (n < marks.size() && marks[n].position + inserted >= from &&
+           marks[n].position + inserted + marking.length <= blockEnd)
+      ++n;
+    if (n > k) {
+      // The paragraph's marks, written in one pass.
+      const MarkedStretch stretch{block, marks.data() + k, marks.data() + n, inserted,
+                                  marking.length, n == marks.size()};
+      inserted += stretch.Write(c, formats, lastBefore);
+      k = n;
+      continue;
     }
-    return;
+    // An occurrence that runs into a line break: the steps themselves. (The
+    // view is then brought to where it ends up, not to where it was.)
+    const int end = Clamp(from + marking.length);
+    c.setPosition(from);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(formats.OccurrenceModifier());
+    c.setPosition(from);
+    QTextCharFormat format = c.charFormat();
+    format.clearProperty(QTextFormat::ObjectType);
+    format.merge(formats.NumberModifier());
+    const QString text = QString::fromStdU16String(DecimalText(marks[k].number));
+    c.insertText(text, format);
+    inserted += static_cast<int>(text.size());
+    ++k;
   }
-  FlushFormat();
-  const int start = cursor_.selectionStart();
-  cursor_.setPosition(start);
-  cursor_.setPosition(Clamp(start + std::max(n, 0)), QTextCursor::KeepAnchor);
-  if (batchDepth_ > 0 && batchChanged_) {
-    batchScrollTarget_ = cursor_;
-    return;
+  c.endEditBlock();
+  // Lays the document out and fits the scroll bars to it.
+  const int digits = static_cast<int>(DecimalText(marks.back().number).size());
+  const int last = Clamp(marks.back().position + inserted - digits);
+  ShowCursor(Selection(last + digits, last + digits + marking.length), false);
+  // From the first occurrence on, each selection only ever moved the view
+  // down to bring itself into sight, so the view ends where the last one
+  // brought it, measured before its own mark changed its line.
+  if (const std::optional<QRect> rect = SelectionBeforeLastMark(last, digits, lastBefore)) {
+    const int height = edit_->viewport()->height();
+    int value = scrolledToFirst;
+    // QTextEdit's rule for bringing a cursor rectangle into sight.
+    if (rect->y() < value) value = rect->y();
+    else if (rect->y() + rect->height() > value + height) value = rect->y() + rect->height() - height;
+    bar->setValue(value);
   }
-  ShowCursor(cursor_, false);
-  batchScrollTarget_.reset();
+  cursor_.setPosition(0);
+  ShowCursor(cursor_, true);
 }
 
-void QtRichTextView::MergeFormat(int modifierId) {
-  if (batchDepth_ > 0) batchTouched_ = true;
-  if (InCopy()) {
-    MergeFormatInCopy(modifierId);
-    return;
-  }
-  const QTextCharFormat& modifier = modifiers_[static_cast<std::size_t>(modifierId)];
-  if (batchDepth_ == 0) {
-    // On an empty selection this sets the cursor's pending format, which Qt
-    // drops as soon as the cursor moves.
-    cursor_.mergeCharFormat(modifier);
-    return;
-  }
-  // Settings in a row on one selection reach the document as one change:
-  // merged in order they give the same format.
-  deferredFormat_.merge(modifier);
-  hasDeferredFormat_ = true;
-}
+std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
+    int at, int digits, const std::vector<QTextCharFormat>& occurrence) {
+  // Qt lays out a paragraph as a whole; laying the last one out again, as
+  // it stood, would double the cost of a count in a text of one long
+  // paragraph. Only its lines around the last mark are laid out again, in a
+  // document of their own with the same width and options: from two lines
+  // before the number (a word the number pushed down starts one line
+  // earlier without it) to two lines after the occurrence.
+  QTextDocument* doc = edit_->document();
+  const QTextBlock block = doc->findBlock(at);
+  const int length = static_cast<int>(occurrence.size());
+  if (at + digits + length >= block.position() + block.length()) return std::nullopt;
+  doc->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  const int relative = at - block.position();
+  const QTextLine firstLine =
+      layout->lineAt(std::max(0, layout->lineForTextPosition(relative).lineNumber() - 2));
+  const QTextLine lastLine = layout->lineAt(std::min(
+      layout->lineCount() - 1, layout->lineForTextPosition(relative + digits + length).lineNumber() + 2));
+  if (!firstLine.isValid() || !lastLine.isValid()) return std::nullopt;
+  const int from = block.position() + firstLine.textStart();
+  const int to = block.position() + lastLine.textStart() + lastLine.textLength();
 
-void QtRichTextView::MergeFormatInCopy(int modifierId) {
-  if (!copy_) copy_ = std::make_unique<BatchText>(edit_->document());
-  BatchText& copy = *copy_;
-  const QTextCharFormat& modifier = modifiers_[static_cast<std::size_t>(modifierId)];
-  const int a = std::min(span_.first, span_.second);
-  const int b = std::max(span_.first, span_.second);
-  if (a == b) {
-    const int current = pendingFormat_ >= 0 ? pendingFormat_
-                        : startFormat_       ? copy.Intern(*startFormat_)
-                                             : copy.FormatForInsertAt(a);
-    if (current < 0) {
-      WorkOnDocument();
-      MergeFormat(modifierId);
-      return;
-    }
-    pendingFormat_ = copy.Merge(current, modifierId, modifier);
-    return;
+  QTextDocument& lines = *lines_;
+  lines.clear();
+  lines.setDefaultFont(doc->defaultFont());
+  lines.setDefaultTextOption(doc->defaultTextOption());
+  lines.setDocumentMargin(doc->documentMargin());
+  lines.setUseDesignMetrics(doc->useDesignMetrics());
+  lines.setPageSize(doc->pageSize());
+  QTextCursor w(&lines);
+  // Laid out once, when it is measured.
+  w.beginEditBlock();
+  QTextBlockFormat blockFormat = block.blockFormat();
+  if (firstLine.lineNumber() > 0) blockFormat.setTextIndent(0);
+  w.setBlockFormat(blockFormat);
+  w.setBlockCharFormat(block.charFormat());
+  QTextCursor source(doc);
+  source.setPosition(from);
+  source.setPosition(to, QTextCursor::KeepAnchor);
+  w.insertFragment(QTextDocumentFragment(source));
+  // The last mark undone: no number yet, the occurrence as it was.
+  w.setPosition(at - from);
+  w.setPosition(at - from + digits, QTextCursor::KeepAnchor);
+  w.removeSelectedText();
+  for (int k = 0; k < length; ++k) {
+    w.setPosition(at - from + k);
+    w.setPosition(at - from + k + 1, QTextCursor::KeepAnchor);
+    w.setCharFormat(occurrence[static_cast<std::size_t>(k)]);
   }
-  if (copy.HasBreak(a, b)) {
-    WorkOnDocument();
-    MergeFormat(modifierId);
-    return;
-  }
-  for (int i = a; i < b; ++i) {
-    BatchText::Unit& u = copy.At(i);
-    u.format = copy.Merge(u.format, modifierId, modifier);
-  }
-  copy.Changed(a, b);
-  startFormat_.reset();
-  batchChanged_ = true;
-}
-
-void QtRichTextView::FlushFormat() {
-  if (!hasDeferredFormat_) return;
-  hasDeferredFormat_ = false;
-  if (cursor_.hasSelection()) {
-    batchChanged_ = true;
-    ForgetLines(cursor_.selectionStart(), cursor_.selectionEnd());
-  }
-  cursor_.mergeCharFormat(deferredFormat_);
-  deferredFormat_ = QTextCharFormat();
+  w.endEditBlock();
+  lines.documentLayout()->blockBoundingRect(lines.begin());
+  const QTextLayout* laidOut = lines.begin().layout();
+  // The caret after the occurrence, where the steps had the selection end.
+  const QTextLine line = laidOut->lineForTextPosition(at + length - from);
+  if (!line.isValid()) return std::nullopt;
+  const qreal top = doc->documentLayout()->blockBoundingRect(block).top() + firstLine.y() +
+                    line.y() - laidOut->lineAt(0).y();
+  return QRectF(0, top, 1, line.height()).toRect();
 }
 
 void QtRichTextView::ForgetLines(int from, int to) {
   // Every change to a paragraph makes Qt walk all its old lines; the
-  // paragraph is laid out afresh at EndEdit anyway, so drop them before its
-  // first change. A long paragraph with thousands of marks would otherwise
-  // cost time in proportion to its lines for every mark.
+  // paragraph is laid out afresh at the end of the edit block anyway, so drop
+  // them before its first change. A long paragraph with thousands of marks
+  // would otherwise cost time in proportion to its lines for every mark.
   QTextDocument* doc = edit_->document();
   const QTextBlock last = doc->findBlock(to);
   for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
@@ -382,147 +443,8 @@ void QtRichTextView::ForgetLines(int from, int to) {
   }
 }
 
-int QtRichTextView::Modifier(std::uint64_t key, const std::function<void(QTextCharFormat&)>& make) {
-  // A count sets the same six formats thousands of times: each is made once.
-  const auto [it, added] = modifierIds_.try_emplace(key, static_cast<int>(modifiers_.size()));
-  if (added) {
-    QTextCharFormat f;
-    make(f);
-    modifiers_.push_back(f);
-  }
-  return it->second;
-}
-
-void QtRichTextView::SetSelectionColor(Rgb color) {
-  const std::uint64_t key = (1ull << 32) | (std::uint64_t{color.r} << 16) |
-                            (std::uint64_t{color.g} << 8) | color.b;
-  MergeFormat(Modifier(key, [color](QTextCharFormat& f) { f.setForeground(ToQColor(color)); }));
-}
-
-void QtRichTextView::SetSelectionSize(int points) {
-  const std::uint64_t key = (2ull << 32) | static_cast<std::uint32_t>(points);
-  MergeFormat(Modifier(key, [points](QTextCharFormat& f) { SetSize(f, points); }));
-}
-
-void QtRichTextView::SetSelectionStyle(FontStyle style) {
-  const std::uint64_t key = (3ull << 32) | (style.bold ? 1u : 0u) | (style.italic ? 2u : 0u) |
-                            (style.underline ? 4u : 0u) | (style.strikeOut ? 8u : 0u);
-  MergeFormat(Modifier(key, [style](QTextCharFormat& f) { SetStyle(f, style); }));
-}
-
-void QtRichTextView::ReplaceSelection(const std::u16string& text) {
-  if (batchDepth_ > 0) batchTouched_ = true;
-  const QString inserted = QString::fromStdU16String(text);
-  if (InCopy()) {
-    ReplaceInCopy(inserted);
-    return;
-  }
-  FlushFormat();
-  if (batchDepth_ > 0) {
-    batchChanged_ = true;
-    ForgetLines(cursor_.selectionStart(), cursor_.selectionEnd());
-  }
-  // The document keeps no undo history, and a document cursor writes
-  // although the widget is read-only.
-  cursor_.insertText(inserted);
-  if (batchDepth_ == 0) ShowCursor(cursor_, true);
-}
-
-void QtRichTextView::ReplaceInCopy(const QString& text) {
-  if (!copy_) copy_ = std::make_unique<BatchText>(edit_->document());
-  BatchText& copy = *copy_;
-  const int a = std::min(span_.first, span_.second);
-  const int b = std::max(span_.first, span_.second);
-  // Qt takes the format before it removes the selection.
-  const int format = (a == b && pendingFormat_ >= 0) ? pendingFormat_
-                     : startFormat_                  ? copy.Intern(*startFormat_)
-                                                     : copy.FormatForInsertAt(span_.second);
-  const bool addsBreak = std::any_of(text.begin(), text.end(),
-                                     [](QChar c) { return IsBreak(c.unicode()); });
-  if (format < 0 || addsBreak || copy.HasBreak(a, b)) {
-    WorkOnDocument();
-    ReplaceSelection(text.toStdU16String());
-    return;
-  }
-  const int k = static_cast<int>(text.size());
-  copy.MoveGapTo(b);
-  copy.front.resize(copy.front.size() - static_cast<std::size_t>(b - a));
-  for (const QChar c : text) copy.front.push_back({c.unicode(), format});
-  if (copy.hi > a) copy.hi = (copy.hi >= b ? copy.hi - (b - a) : a) + k;
-  copy.Changed(a, a + k);
-  copy.delta += k - (b - a);
-  if (spanScrollTarget_) {
-    Follow(spanScrollTarget_->first, a, b - a, k);
-    Follow(spanScrollTarget_->second, a, b - a, k);
-  }
-  span_ = {a + k, a + k};
-  pendingFormat_ = -1;
-  startFormat_.reset();
-  batchChanged_ = true;
-}
-
-void QtRichTextView::WorkOnDocument() {
-  if (copy_) {
-    BatchText& copy = *copy_;
-    if (copy.hi >= copy.lo) {
-      // Only the changed stretch is written, paragraph by paragraph: the
-      // breaks between them never change in the copy, so the paragraphs and
-      // their own formats stay.
-      copy.MoveGapTo(copy.Size());
-      const int oldHi = copy.hi - copy.delta;
-      ForgetLines(copy.lo, oldHi);
-      QTextDocument* doc = edit_->document();
-      QTextCursor w(doc);
-      int s = copy.lo;
-      int d = copy.lo;
-      int shift = 0;  // how much longer the paragraphs written so far became
-      for (;;) {
-        int sEnd = s;
-        while (sEnd < copy.hi && copy.front[static_cast<std::size_t>(sEnd)].format >= 0) ++sEnd;
-        const QTextBlock block = doc->findBlock(d);
-        const int dEnd = std::min(block.position() + block.length() - 1, oldHi + shift);
-        shift += (sEnd - s) - (dEnd - d);
-        w.setPosition(d);
-        w.setPosition(dEnd, QTextCursor::KeepAnchor);
-        if (w.hasSelection()) w.removeSelectedText();
-        for (int i = s; i < sEnd;) {
-          const int format = copy.front[static_cast<std::size_t>(i)].format;
-          QString run;
-          int j = i;
-          for (; j < sEnd && copy.front[static_cast<std::size_t>(j)].format == format; ++j)
-            run += QChar(copy.front[static_cast<std::size_t>(j)].ch);
-          w.insertText(run, copy.formats[static_cast<std::size_t>(format)]);
-          i = j;
-        }
-        d += sEnd - s;
-        if (sEnd >= copy.hi) break;
-        s = sEnd + 1;
-        d += 1;
-      }
-    }
-  }
-  if (cursor_.anchor() != span_.first || cursor_.position() != span_.second) {
-    cursor_.setPosition(span_.first);
-    cursor_.setPosition(span_.second, QTextCursor::KeepAnchor);
-  }
-  if (copy_ && pendingFormat_ >= 0)
-    cursor_.setCharFormat(copy_->formats[static_cast<std::size_t>(pendingFormat_)]);
-  if (spanScrollTarget_) batchScrollTarget_ = CursorAt(*spanScrollTarget_);
-  copy_.reset();
-  spanScrollTarget_.reset();
-  pendingFormat_ = -1;
-  startFormat_.reset();
-  batchDirect_ = true;
-}
-
 void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
                                     const std::function<void(QTextCursor&)>& insert) {
-  if (batchDepth_ > 0) {
-    batchTouched_ = true;
-    if (InCopy()) WorkOnDocument();
-    batchChanged_ = true;
-  }
-  FlushFormat();
   const QTextOption::WrapMode wrap = LongestUnbreakableRun(content) > kLongestWordWrappedRun
                                          ? QTextOption::WrapAnywhere
                                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
@@ -545,10 +467,8 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
   }
   c.endEditBlock();
   cursor_.setPosition(caretAtEnd ? Length() : 0);
-  if (batchDepth_ == 0) {
-    ShowCursor(cursor_, true);
-    edit_->verticalScrollBar()->setValue(0);
-  }
+  ShowCursor(cursor_, true);
+  edit_->verticalScrollBar()->setValue(0);
 }
 
 void QtRichTextView::SetText(const std::u16string& text) { ReplaceContent(JoinLines(text), true); }
@@ -585,12 +505,6 @@ void QtRichTextView::LoadFile(const std::string& path) {
 }
 
 void QtRichTextView::AppendLine(const std::u16string& line) {
-  if (batchDepth_ > 0) {
-    batchTouched_ = true;
-    if (InCopy()) WorkOnDocument();
-    batchChanged_ = true;
-  }
-  FlushFormat();
   QTextDocument* doc = edit_->document();
   const int end = Length();
   QTextCursor at(doc);
@@ -604,41 +518,6 @@ void QtRichTextView::AppendLine(const std::u16string& line) {
   text += QString::fromStdU16String(line);
   text += QChar(u'\n');
   at.insertText(text, format);
-  if (batchDepth_ == 0) ShowCursor(cursor_, true);
-}
-
-void QtRichTextView::BeginEdit() {
-  if (batchDepth_++ > 0) return;
-  batchTouched_ = false;
-  batchChanged_ = false;
-  batchDirect_ = false;
-  batchScrollTarget_.reset();
-  span_ = {cursor_.anchor(), cursor_.position()};
-  spanScrollTarget_.reset();
-  pendingFormat_ = -1;
-  // What Qt would give a text inserted before the caret moves, pending
-  // format included.
-  startFormat_ = cursor_.charFormat();
-  cursor_.beginEditBlock();
-}
-
-void QtRichTextView::EndEdit() {
-  if (batchDepth_ == 0) return;
-  if (batchDepth_ > 1) {
-    --batchDepth_;
-    return;
-  }
-  if (InCopy()) WorkOnDocument();
-  FlushFormat();
-  batchDepth_ = 0;
-  batchDirect_ = false;
-  // The one layout of the batch.
-  cursor_.endEditBlock();
-  if (!batchTouched_) return;
-  if (batchScrollTarget_) {
-    ShowCursor(*batchScrollTarget_, false);
-    batchScrollTarget_.reset();
-  }
   ShowCursor(cursor_, true);
 }
 

@@ -1,10 +1,11 @@
-// The counter on a view that records what it is asked, and the judge table.
+// The occurrences a count finds, the count on a view that numbers them, and
+// the judge table.
 
 #include "engine/count_and_mark.h"
 
 #include "engine/decimal_text.h"
+#include "tests/engine/fake_game_view.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,86 +13,79 @@
 #include <vector>
 
 namespace pelorin {
+
+// Read by GoogleTest in failure messages.
+std::ostream& operator<<(std::ostream& os, const Mark& m) {
+  return os << "{" << m.position << ", " << m.number << "}";
+}
+
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-
-// Keeps the text (one unit per character and break) and logs every call.
-class RecordingView final : public RichTextView {
- public:
-  explicit RecordingView(std::u16string text) : text_(std::move(text)) {}
-  std::vector<std::string> calls;
-  int reads = 0;
-
-  std::u16string ReadText() const override {
-    ++const_cast<RecordingView*>(this)->reads;
-    return text_;
-  }
-  void SetCaret(int p) override {
-    caret_ = p;
-    calls.push_back("caret " + std::to_string(p));
-  }
-  void SetSelectionLength(int n) override { calls.push_back("length " + std::to_string(n)); }
-  void SetSelectionColor(Rgb c) override {
-    calls.push_back("color " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
-  }
-  void SetSelectionSize(int points) override { calls.push_back("size " + std::to_string(points)); }
-  void SetSelectionStyle(FontStyle s) override {
-    calls.push_back(std::string("style ") + (s.bold ? "B" : "-") + (s.italic ? "I" : "-") +
-                    (s.underline ? "U" : "-") + (s.strikeOut ? "S" : "-"));
-  }
-  void ReplaceSelection(const std::u16string& t) override {
-    text_.insert(static_cast<std::size_t>(caret_), t);
-    calls.push_back("replace " + std::string(t.begin(), t.end()));
-  }
-  void SetText(const std::u16string&) override { calls.push_back("set text"); }
-  void SetBaseSize(int) override { calls.push_back("base size"); }
-  void SetBaseColor(Rgb) override { calls.push_back("base color"); }
-  void SetBaseStyle(FontStyle) override { calls.push_back("base style"); }
-  void LoadFile(const std::string&) override { calls.push_back("load"); }
-  void AppendLine(const std::u16string&) override { calls.push_back("append"); }
-  void BeginEdit() override { calls.push_back("begin"); }
-  void EndEdit() override { calls.push_back("end"); }
-
-  const std::u16string& Text() const { return text_; }
-
- private:
-  std::u16string text_;
-  int caret_ = 0;
+struct MarksCase {
+  const char* name;
+  std::u16string text;
+  std::u16string asked;
+  std::vector<Mark> marks;
 };
 
-TEST(CountAndMarkTest, EachOccurrenceIsSelectedMarkedThenNumberedInTheGivenOrder) {
-  RecordingView view(u"xa\n");
-  EXPECT_EQ(CountAndMark(view, u"a"), 1);
-  EXPECT_THAT(view.calls,
-              ElementsAre("caret 1", "length 1", "color 255,0,0", "size 15", "style B---",
-                          "caret 0", "caret 1", "color 0,0,255", "size 15", "style BI--",
-                          "replace 1", "caret 0"));
+std::ostream& operator<<(std::ostream& os, const MarksCase& c) { return os << c.name; }
+
+class FindMarksTest : public ::testing::TestWithParam<MarksCase> {};
+
+TEST_P(FindMarksTest, GivesEachOccurrenceItsPositionInTheTextAsReadAndItsRunningNumber) {
+  const MarksCase& c = GetParam();
+  const Marking marking = FindMarks(c.text, c.asked);
+  EXPECT_EQ(marking.marks, c.marks);
+  EXPECT_EQ(marking.length, static_cast<int>(c.asked.size()));
 }
 
-TEST(CountAndMarkTest, ReadsTheTextOnceAndShiftsEachPositionByTheDigitsInsertedBefore) {
-  // Twelve occurrences: the tenth number has two digits, so the eleventh
-  // occurrence (index 10) is selected at 10 + 11.
-  RecordingView view(std::u16string(12, u'1') + u"\n");
+// Positions count UTF-16 units of the text before any number is inserted: the
+// view adds the digits of the numbers before each one.
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindMarksTest,
+    ::testing::Values(
+        MarksCase{"OnSeveralLines", u"xa\nba\n", u"a", {{1, 1}, {4, 2}}},
+        MarksCase{"AtTheFirstAndTheLastUnit", u"abca", u"a", {{0, 1}, {3, 2}}},
+        MarksCase{"TwoEqualDoubleByteCharactersInARow", u"あゃゃい", u"ゃ", {{1, 1}, {2, 2}}},
+        MarksCase{"TwoDigitsOneInARowAreTwoOccurrences", u"x11y", u"1", {{1, 1}, {2, 2}}},
+        MarksCase{"PastTheNinthTheNumbersGoOn",
+                  u"1-1-1-1-1-1-1-1-1-1-1-", u"1",
+                  {{0, 1}, {2, 2}, {4, 3}, {6, 4}, {8, 5}, {10, 6}, {12, 7}, {14, 8}, {16, 9},
+                   {18, 10}, {20, 11}}},
+        MarksCase{"CaseAndWidthAreOtherCharacters", u"CｃcC", u"c", {{2, 1}}},
+        MarksCase{"ASurrogatePairIsTwoUnitsALineBreakOne", u"\U00020BB7\nあ\U00020BB7あ", u"あ",
+                  {{3, 1}, {6, 2}}},
+        MarksCase{"TheAskedCharacterIsAbsent", u"abc\n", u"z", {}},
+        MarksCase{"NoCharacterIsAsked", u"abc\n", u"", {}}),
+    [](const ::testing::TestParamInfo<MarksCase>& info) { return std::string(info.param.name); });
+
+TEST(FindMarksTest, MarksTheOccurrenceRedAndItsNumberBlueItalicBothBoldAtFifteenPoints) {
+  const Marking marking = FindMarks(u"a", u"a");
+  EXPECT_EQ(marking.occurrenceFormat.color, (Rgb{255, 0, 0}));
+  EXPECT_EQ(marking.occurrenceFormat.points, 15);
+  EXPECT_EQ(marking.occurrenceFormat.style, (FontStyle{true, false, false, false}));
+  EXPECT_EQ(marking.numberFormat.color, (Rgb{0, 0, 255}));
+  EXPECT_EQ(marking.numberFormat.points, 15);
+  EXPECT_EQ(marking.numberFormat.style, (FontStyle{true, true, false, false}));
+}
+
+TEST(CountAndMarkTest, ReadsTheTextOnceAndNeverCountsTheNumbersItInserts) {
+  testing::FakeGameView view;
+  view.viewText = std::u16string(12, u'1') + u"\n";
+  int reads = 0;
+  view.onReadText = [&] { ++reads; };
   EXPECT_EQ(CountAndMark(view, u"1"), 12);
-  EXPECT_EQ(view.reads, 1);
-  std::vector<std::string> selections;
-  for (std::size_t k = 0; k + 1 < view.calls.size(); ++k)
-    if (view.calls[k + 1] == "length 1") selections.push_back(view.calls[k]);
-  EXPECT_THAT(selections, ElementsAre("caret 0", "caret 2", "caret 4", "caret 6", "caret 8",
-                                      "caret 10", "caret 12", "caret 14", "caret 16", "caret 18",
-                                      "caret 21", "caret 24"));
-  EXPECT_EQ(view.Text(), u"112131415161718191101111121\n");
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(view.viewText, u"112131415161718191101111121\n");
 }
 
-TEST(CountAndMarkTest, ACountWithoutOccurrenceOnlyReadsTheView) {
-  RecordingView absent(u"abc\n");
-  EXPECT_EQ(CountAndMark(absent, u"z"), 0);
-  EXPECT_THAT(absent.calls, IsEmpty());
-  RecordingView nothingAsked(u"abc\n");
-  EXPECT_EQ(CountAndMark(nothingAsked, u""), 0);
-  EXPECT_THAT(nothingAsked.calls, IsEmpty());
+TEST(CountAndMarkTest, ACountWithoutOccurrenceLeavesTheTextAsItWas) {
+  for (const std::u16string asked : {u"z", u""}) {
+    testing::FakeGameView view;
+    view.viewText = u"abc\n";
+    EXPECT_EQ(CountAndMark(view, asked), 0);
+    EXPECT_EQ(view.viewText, u"abc\n");
+  }
 }
 
 struct JudgeCase {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decimal_text.h"
 #include "engine/file_reader.h"
 #include "engine/game_view.h"
 #include "engine/text_codec.h"
@@ -51,11 +52,9 @@ class FakeGameView : public GameView {
   std::string loadedPath;
   std::vector<std::string> failingPaths;  // LoadFile throws ViewLoadError for these
   std::exception_ptr loadFailure;         // when set, LoadFile throws it
-  int caret = 0;
   int baseSize = 0;
   Rgb baseColor;
   FontStyle baseStyle;
-  std::vector<std::u16string> replacements;  // texts inserted by ReplaceSelection
 
   // The answer box's change event, as the window runs it.
   std::function<void()> onAnswerChange;
@@ -125,22 +124,22 @@ class FakeGameView : public GameView {
     if (onReadText) onReadText();
     return viewText;
   }
-  void SetCaret(int p) override { caret = p; }
-  void SetSelectionLength(int) override {}
   void SetSelectionColor(Rgb) override {}
   void SetSelectionSize(int) override {}
-  void SetSelectionStyle(FontStyle) override {}
-  void ReplaceSelection(const std::u16string& text) override {
-    replacements.push_back(text);
-    viewText.insert(static_cast<std::size_t>(caret), text);
-    caret += static_cast<int>(text.size());
+  // The numbers go in before their occurrences; formats are not kept.
+  void MarkOccurrences(const Marking& marking) override {
+    std::size_t inserted = 0;
+    for (const Mark& mark : marking.marks) {
+      const std::u16string number = DecimalText(mark.number);
+      viewText.insert(static_cast<std::size_t>(mark.position) + inserted, number);
+      inserted += number.size();
+    }
   }
   void SetText(const std::u16string& text) override {
     viewText.clear();
     ForEachLine(std::u16string_view(text), [&](std::u16string_view line) {
       viewText.append(line).push_back(u'\n');
     });
-    caret = static_cast<int>(viewText.size());
   }
   void SetBaseSize(int points) override { baseSize = points; }
   void SetBaseColor(Rgb color) override { baseColor = color; }
@@ -159,8 +158,6 @@ class FakeGameView : public GameView {
     }
   }
   void AppendLine(const std::u16string& line) override { viewText += line + u'\n'; }
-  void BeginEdit() override {}
-  void EndEdit() override {}
 
   // Whether any box shown so far reads exactly text (with its kind prefix).
   bool Showed(const std::u16string& box) const {

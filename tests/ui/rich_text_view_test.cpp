@@ -1,6 +1,7 @@
 // The rich-text view on a real QTextEdit, offscreen: its operations read
 // back from the document, and the count marking it.
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -10,8 +11,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QList>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/count_and_mark.h"
 #include "engine/file_reader.h"
@@ -97,10 +101,87 @@ QString Kinds(const QTextDocument* doc) {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 std::int32_t Judge(QtRichTextView& view, const std::u16string& asked) {
-  view.BeginEdit();
-  const std::int32_t count = pelorin::CountAndMark(view, asked);
-  view.EndEdit();
-  return count;
+  return pelorin::CountAndMark(view, asked);
+}
+
+// The steps a count's marks stand for, each made at once on a plain
+// QTextEdit with Qt's own cursor, as the view's operations were documented:
+// placing the caret and replacing the selection keep the view where it is;
+// setting the selection length scrolls the selection into sight; a format
+// on an empty selection is the format of the next text inserted at the
+// caret, until the caret moves.
+class StepByStep {
+ public:
+  explicit StepByStep(QTextEdit* edit) : edit_(edit), cursor_(edit->textCursor()) {}
+
+  void SetCaret(int p) {
+    p = std::clamp(p, 0, Length());
+    if (!cursor_.hasSelection() && cursor_.position() == p) return;
+    cursor_.setPosition(p);
+    Show(true);
+  }
+  void SetSelectionLength(int n) {
+    const int start = cursor_.selectionStart();
+    cursor_.setPosition(start);
+    cursor_.setPosition(std::clamp(start + n, 0, Length()), QTextCursor::KeepAnchor);
+    Show(false);
+  }
+  void Format(const pelorin::MarkFormat& mark) {
+    QTextCharFormat f;
+    f.setForeground(QColor(mark.color.r, mark.color.g, mark.color.b));
+    f.setProperty(QTextFormat::FontPixelSize, pelorin::ui::PointsToPixels(mark.points));
+    f.setFontWeight(mark.style.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(mark.style.italic);
+    f.setFontUnderline(mark.style.underline);
+    f.setFontStrikeOut(mark.style.strikeOut);
+    cursor_.mergeCharFormat(f);
+  }
+  void ReplaceSelection(const QString& text) {
+    cursor_.insertText(text);
+    Show(true);
+  }
+
+  // The steps of every mark in turn, each number shifting those after it.
+  void Mark(const pelorin::Marking& marking) {
+    int inserted = 0;
+    for (const pelorin::Mark& mark : marking.marks) {
+      const int v = mark.position + inserted;
+      SetCaret(v);
+      SetSelectionLength(marking.length);
+      Format(marking.occurrenceFormat);
+      SetCaret(0);
+      SetCaret(v);
+      Format(marking.numberFormat);
+      const QString number = QString::number(mark.number);
+      ReplaceSelection(number);
+      SetCaret(0);
+      inserted += static_cast<int>(number.size());
+    }
+  }
+
+  const QTextCursor& Cursor() const { return cursor_; }
+
+ private:
+  int Length() const { return edit_->document()->characterCount() - 1; }
+  void Show(bool keepScroll) {
+    const int v = edit_->verticalScrollBar()->value();
+    edit_->setTextCursor(cursor_);
+    if (keepScroll) edit_->verticalScrollBar()->setValue(v);
+  }
+
+  QTextEdit* edit_;
+  QTextCursor cursor_;
+};
+
+// Every fragment of the document: its text and its format.
+QList<std::pair<QString, QTextCharFormat>> Fragments(const QTextDocument* doc) {
+  QList<std::pair<QString, QTextCharFormat>> fragments;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    fragments.append({QStringLiteral("¶"), b.charFormat()});
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      fragments.append({it.fragment().text(), it.fragment().charFormat()});
+  }
+  return fragments;
 }
 
 }  // namespace
@@ -183,97 +264,100 @@ class RichTextViewTest : public QObject {
     ViewUnderTest t;
     SetQuestionBase(t.view);
     t.view.SetText(u"abc\ndef");
-    t.view.SetCaret(2);
-    t.view.SetSelectionLength(3);
     const QString html = t.doc()->toHtml();
     QCOMPARE(Judge(t.view, asked.toStdU16String()), 0);
     QCOMPARE(t.doc()->toHtml(), html);
-    QCOMPARE(t.view.SelectionStart(), 2);
-    QCOMPARE(t.view.SelectionEnd(), 5);
+    QCOMPARE(t.view.SelectionStart(), 8);
+    QCOMPARE(t.view.SelectionEnd(), 8);
   }
 
-  // One edit block with one layout at the end leaves the view exactly as the
-  // same steps taken one by one, each laid out and scrolled at once.
-  void aBatchedCountEndsLikeTheStepByStepCount_data() {
-    QTest::addColumn<QString>("text");
+  // The marks in one edit end exactly as the steps they stand for, made one
+  // by one, each laid out and scrolled at once.
+  void marksEndAsTheStepByStepEditsLeaveTheView_data() {
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("scrolledTo");  // where the player left the view
-    QString lines;
-    for (int i = 0; i < 40; ++i) lines += QStringLiteral("第%1行 かきかけこ\n").arg(i);
+    QByteArray prose;
+    static const char* const kSentences[] = {
+        "吾輩は猫である。名前はまだ無い。", "どこで生れたかとんと見当がつかぬ。",
+        "山の上の空は青く、遠くの海まで見渡すことができた。",
+        "彼女の話によれば、村の祭りは毎年秋の終わりに開かれるそうだ。",
+        "この町の歴史は古く、千年以上前の記録も残っている。"};
+    for (int i = 0; i < 60; ++i) {
+      prose += kSentences[(i * 3) % 5];
+      if (i % 4 == 3) prose += "\r\n";
+    }
+    QTest::newRow("Japanese prose") << prose << "の" << 0;
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i) lines += QStringLiteral("第%1行 かきかけこ\n").arg(i).toUtf8();
     QTest::newRow("the last occurrence below the view") << lines << "か" << 0;
     QTest::newRow("the player scrolled below the first occurrence") << lines << "か" << 400;
-    QTest::newRow("all in sight") << "かきくけこかか" << "か" << 0;
-    QString digits(1000, u'1');
-    QTest::newRow("a long run of one digit") << digits << "1" << 0;
+    QByteArray lone;
+    for (int i = 0; i < 40; ++i) lone += i == 39 ? "xxxxaxxxx\n" : "xxxxxxxxx\n";
+    QTest::newRow("one occurrence alone on its line below the view") << lone << "a" << 0;
+    QTest::newRow("all in sight") << QByteArray("かきくけこかか") << "か" << 0;
+    QTest::newRow("a long run of one digit") << QByteArray(1000, '1') << "1" << 0;
+    QByteArray edges;
+    for (int i = 0; i < 30; ++i) edges += "aうえおかきくけこさしすせそたちつてとなにぬねのはひふへほa\n";
+    QTest::newRow("marks at line starts and ends") << edges << "a" << 0;
+    QByteArray wrapped;
+    for (int i = 0; i < 12; ++i) wrapped += QByteArray(57, 'x') + "y";
+    QTest::newRow("marks where a long run wraps") << wrapped << "y" << 0;
+    // The number may push the last occurrence's word onto the next line:
+    // the steps measured it where it stood before.
+    for (int words = 600; words < 612; ++words) {
+      QByteArray text;
+      for (int i = 0; i < words; ++i) text += i % 3 ? "ab " : "abcd ";
+      text += "wxyzq tail\n";
+      QTest::newRow(qPrintable(QStringLiteral("a word at a line end after %1 words").arg(words)))
+          << text << "q" << 0;
+    }
+    QTest::newRow("paragraphs without occurrences between and after")
+        << QByteArray("a\nxxx\n\nxxx\nba\nxxx\n\n") << "a" << 0;
+    QTest::newRow("line breaks as the occurrences") << QByteArray("ab\ncd\n\nef") << "\n" << 0;
+    QTest::newRow("occurrences side by side") << QByteArray("ゃゃゃあゃ\n\nゃ") << "ゃ" << 0;
+    QTest::newRow("a rich text with faces and styles of its own")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs40 a\\b b\\b0 a"
+                      "\\par \\f1\\i a\\i0 b\\ul a\\ulnone\\par}")
+        << "a" << 0;
   }
-  void aBatchedCountEndsLikeTheStepByStepCount() {
-    QFETCH(QString, text);
+  void marksEndAsTheStepByStepEditsLeaveTheView() {
+    QFETCH(QByteArray, file);
     QFETCH(QString, asked);
     QFETCH(int, scrolledTo);
-    ViewUnderTest batched;
+    ViewUnderTest marked;
     ViewUnderTest stepped;
-    for (ViewUnderTest* t : {&batched, &stepped}) {
+    for (ViewUnderTest* t : {&marked, &stepped}) {
       t->edit->show();
       SetQuestionBase(t->view);
-      t->view.SetText(text.toStdU16String());
+      t->reader.files["/q.txt"] = file.toStdString();
+      t->view.LoadFile("/q.txt");
       t->edit->verticalScrollBar()->setValue(scrolledTo);
     }
-    const std::int32_t count = Judge(batched.view, asked.toStdU16String());
-    QCOMPARE(pelorin::CountAndMark(stepped.view, asked.toStdU16String()), count);
-    QVERIFY(count > 0);
-    QCOMPARE(batched.doc()->toHtml(), stepped.doc()->toHtml());
-    QCOMPARE(batched.view.SelectionStart(), 0);
-    QCOMPARE(stepped.view.SelectionStart(), 0);
-    QCOMPARE(batched.edit->verticalScrollBar()->value(), stepped.edit->verticalScrollBar()->value());
-    QCOMPARE(batched.edit->verticalScrollBar()->maximum(),
-             stepped.edit->verticalScrollBar()->maximum());
-  }
+    const pelorin::Marking marking = pelorin::FindMarks(marked.view.ReadText(), asked.toStdU16String());
+    QVERIFY(!marking.marks.empty());
+    marked.view.MarkOccurrences(marking);
+    StepByStep reference(stepped.edit.get());
+    reference.Mark(marking);
 
-  // Any edits, not only a count's, end the same in a batch as one by one,
-  // including those that add line breaks or format across one.
-  void editsInABatchEndLikeTheSameEditsOneByOne_data() {
-    QTest::addColumn<QString>("script");
-    QTest::newRow("format and insert in the middle of paragraphs") << "c2 l3 r s15 b c0 c4 k s15 i:12 c0";
-    QTest::newRow("a selection across a line break") << "c1 l6 r c9 k i:xy";
-    QTest::newRow("a text with a line break inserted") << "c3 k i:a\nb c7 l2 r";
-    QTest::newRow("a selection replaced, then the caret moved back") << "c5 l3 i:Z c0 c5 l1 b";
-    QTest::newRow("a pending format at an empty paragraph") << "c11 k s15 i:new c0";
-    QTest::newRow("a pending format dropped when the caret moves") << "c4 k c5 c4 i:45";
-  }
-  void editsInABatchEndLikeTheSameEditsOneByOne() {
-    QFETCH(QString, script);
-    ViewUnderTest batched;
-    ViewUnderTest stepped;
-    for (ViewUnderTest* t : {&batched, &stepped}) {
-      SetQuestionBase(t->view);
-      t->view.SetText(u"abcdef\nghi\n\njklmnop");
+    QCOMPARE(Q(marked.view.ReadText()), Q(stepped.view.ReadText()));
+    QCOMPARE(marked.doc()->toHtml(), stepped.doc()->toHtml());
+    QVERIFY(Fragments(marked.doc()) == Fragments(stepped.doc()));
+    QCOMPARE(marked.view.SelectionStart(), reference.Cursor().selectionStart());
+    QCOMPARE(marked.view.SelectionEnd(), reference.Cursor().selectionEnd());
+    QCOMPARE(marked.edit->textCursor().anchor(), stepped.edit->textCursor().anchor());
+    QCOMPARE(marked.edit->textCursor().position(), stepped.edit->textCursor().position());
+    QCOMPARE(marked.edit->verticalScrollBar()->value(), stepped.edit->verticalScrollBar()->value());
+    QCOMPARE(marked.edit->verticalScrollBar()->maximum(),
+             stepped.edit->verticalScrollBar()->maximum());
+    QCOMPARE(marked.doc()->documentLayout()->documentSize(),
+             stepped.doc()->documentLayout()->documentSize());
+    // Text inserted at the caret afterwards takes no format left behind.
+    for (ViewUnderTest* t : {&marked, &stepped}) {
+      QTextCursor at = t->edit->textCursor();
+      at.insertText(QStringLiteral("!"));
     }
-    batched.view.BeginEdit();
-    for (ViewUnderTest* t : {&batched, &stepped}) {
-      for (const QString& op : script.split(u' ')) {
-        const QString arg = op.mid(1);
-        switch (op[0].unicode()) {
-          case u'c': t->view.SetCaret(arg.toInt()); break;
-          case u'l': t->view.SetSelectionLength(arg.toInt()); break;
-          case u'r': t->view.SetSelectionColor({255, 0, 0}); break;
-          case u'k': t->view.SetSelectionColor({0, 0, 255}); break;
-          case u's': t->view.SetSelectionSize(arg.toInt()); break;
-          case u'b': t->view.SetSelectionStyle({true, true, false, false}); break;
-          case u'i': t->view.ReplaceSelection(QString(arg.mid(1)).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toStdU16String()); break;
-        }
-      }
-    }
-    QCOMPARE(Q(batched.view.ReadText()), Q(stepped.view.ReadText()));
-    QCOMPARE(batched.view.SelectionStart(), stepped.view.SelectionStart());
-    QCOMPARE(batched.view.SelectionEnd(), stepped.view.SelectionEnd());
-    batched.view.EndEdit();
-    QCOMPARE(batched.doc()->toHtml(), stepped.doc()->toHtml());
-    QCOMPARE(Q(batched.view.ReadText()), Q(stepped.view.ReadText()));
-    QCOMPARE(batched.view.SelectionStart(), stepped.view.SelectionStart());
-    QCOMPARE(batched.view.SelectionEnd(), stepped.view.SelectionEnd());
-    // A pending format left by the batch still applies, as it would.
-    for (ViewUnderTest* t : {&batched, &stepped}) t->view.ReplaceSelection(u"!");
-    QCOMPARE(batched.doc()->toHtml(), stepped.doc()->toHtml());
+    QCOMPARE(marked.doc()->toHtml(), stepped.doc()->toHtml());
   }
 
   // --- The view's operations ---
@@ -354,9 +438,9 @@ class RichTextViewTest : public QObject {
     QCOMPARE(t.view.SelectionStart(), shown.size());
   }
 
-  // Every position the caret and the selection take is the unit of the text
-  // read back at the same index, breaks and special spaces included.
-  void caretSelectionAndFormatAgreeUnitForUnitWithTheText() {
+  // A mark's position is the unit of the text read back at the same index,
+  // breaks and special spaces included.
+  void aMarkStandsAtTheUnitOfTheTextAtItsPosition() {
     const std::u16string text = u"a\u00A0b\u2028c\n\nあ\tz";
     ViewUnderTest probe;
     probe.view.SetText(text);
@@ -366,81 +450,47 @@ class RichTextViewTest : public QObject {
       ViewUnderTest t;
       SetQuestionBase(t.view);
       t.view.SetText(text);
-      t.view.SetCaret(p);
-      t.view.SetSelectionLength(1);
-      t.view.SetSelectionColor({255, 0, 0});
-      t.view.SetSelectionSize(15);
-      t.view.SetSelectionStyle({true, false, false, false});
+      pelorin::Marking marking = pelorin::FindMarks(u"x", u"x");
+      marking.marks = {{p, 7}};
+      t.view.MarkOccurrences(marking);
+      QString expected = original;
+      expected.insert(p, u'7');
+      QCOMPARE(Q(t.view.ReadText()), expected);
       QString expectedKinds = Kinds(probe.doc());
       expectedKinds.replace(QLatin1Char('?'), QLatin1Char('.'));
       if (expectedKinds[p] != u'|') expectedKinds[p] = u'o';
+      expectedKinds.insert(p, u'n');
       QCOMPARE(Kinds(t.doc()), expectedKinds);
-      t.view.ReplaceSelection(u"#");
-      QString expected = original;
-      expected[p] = u'#';
-      QCOMPARE(Q(t.view.ReadText()), expected);
-      QCOMPARE(t.view.SelectionStart(), p + 1);
+      QCOMPARE(t.view.SelectionStart(), 0);
     }
   }
 
-  void aPendingFormatHoldsOnlyUntilTheCaretMoves_data() {
-    QTest::addColumn<bool>("caretMoved");
-    QTest::addColumn<QString>("kinds");
-    QTest::newRow("caret stays") << false << ".n..|";
-    QTest::newRow("caret moved away and back") << true << "....|";
-  }
-  void aPendingFormatHoldsOnlyUntilTheCaretMoves() {
-    QFETCH(bool, caretMoved);
-    QFETCH(QString, kinds);
-    ViewUnderTest t;
-    SetQuestionBase(t.view);
-    t.view.SetText(u"abc");
-    t.view.SetCaret(1);
-    t.view.SetSelectionColor({0, 0, 255});
-    t.view.SetSelectionSize(15);
-    t.view.SetSelectionStyle({true, true, false, false});
-    if (caretMoved) {
-      t.view.SetCaret(2);
-      t.view.SetCaret(1);
-    }
-    t.view.ReplaceSelection(u"X");
-    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("aXbc\n"));
-    QCOMPARE(Kinds(t.doc()), kinds);
-    QCOMPARE(t.view.SelectionStart(), 2);
-  }
-
-  void replacingWritesIntoTheReadOnlyViewWithoutAnUndoStep() {
+  void markingWritesIntoTheReadOnlyViewWithoutAnUndoStep() {
     ViewUnderTest t;
     t.view.SetText(u"abcd");
-    t.view.SetCaret(1);
-    t.view.SetSelectionLength(2);
-    t.view.ReplaceSelection(u"XYZ");
+    QCOMPARE(Judge(t.view, u"b"), 1);
     QVERIFY(t.edit->isReadOnly());
-    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("aXYZd\n"));
-    QCOMPARE(t.view.SelectionStart(), 4);
+    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("a1bcd\n"));
     QVERIFY(!t.doc()->isUndoAvailable());
   }
 
-  void onlySettingTheSelectionLengthScrolls() {
+  void aCountScrollsToItsLastOccurrenceAndLeavesTheCaretAtTheStart() {
     ViewUnderTest t;
     t.edit->show();
     SetQuestionBase(t.view);
     QString lines;
     for (int i = 0; i < 60; ++i) lines += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
+    lines.replace(QStringLiteral("line 50"), QStringLiteral("line #50"));
     t.view.SetText(lines.toStdU16String());
     QScrollBar* bar = t.edit->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
-    const int line50 = lines.indexOf(QStringLiteral("line 50"));
-    t.view.SetCaret(line50);
-    QCOMPARE(bar->value(), 0);
-    t.view.SetSelectionLength(4);
+    QCOMPARE(Judge(t.view, u"#"), 1);
     QVERIFY(bar->value() > 0);
     QTextCursor at(t.doc());
-    at.setPosition(line50 + 4);
-    QVERIFY(t.edit->viewport()->rect().contains(t.edit->cursorRect(at)));
-    const int scrolled = bar->value();
-    t.view.SetCaret(0);
-    QCOMPARE(bar->value(), scrolled);
+    at.setPosition(static_cast<int>(lines.indexOf(u'#')) + 1);
+    QVERIFY(t.edit->viewport()->rect().contains(t.edit->cursorRect(at).topLeft()));
+    QCOMPARE(t.edit->textCursor().position(), 0);
+    QVERIFY(!t.edit->textCursor().hasSelection());
   }
 
   void theWelcomeTextShowsTheCreditLineInThePendingFormat() {
@@ -461,14 +511,15 @@ class RichTextViewTest : public QObject {
     ViewUnderTest t;
     SetQuestionBase(t.view);
     t.view.SetText(u"ab");
-    t.view.SetCaret(0);
+    // A count leaves the caret at the start of the text.
+    QCOMPARE(Judge(t.view, u"b"), 1);
     t.view.SetSelectionColor({128, 0, 128});
     t.view.AppendLine(u"cd");
-    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("ab\ncd\n"));
-    QCOMPARE(Kinds(t.doc()), QStringLiteral("..|..|"));
+    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("a1b\ncd\n"));
+    QCOMPARE(Kinds(t.doc()), QStringLiteral(".no|..|"));
   }
 
-  void theSelectionIsHighlightedOnlyWhileTheViewHasFocus() {
+  void aSelectionIsHighlightedOnlyWhileTheViewHasFocus() {
     QWidget window;
     ViewUnderTest t;
     auto* other = new QLineEdit(&window);
@@ -479,21 +530,18 @@ class RichTextViewTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     t.view.SetText(u"abcdef");
     other->setFocus();
-    t.view.SetCaret(1);
-    t.view.SetSelectionLength(3);
-    const QImage selectedUnfocused = t.edit->viewport()->grab().toImage();
-    t.view.SetCaret(1);
     const QImage plainUnfocused = t.edit->viewport()->grab().toImage();
-    QCOMPARE(selectedUnfocused, plainUnfocused);
-    t.view.SetSelectionLength(3);
+    // The player selects with the mouse while the view has the focus.
     t.edit->setFocus();
     QVERIFY(t.edit->hasFocus());
-    QCOMPARE(t.edit->textCursor().selectionStart(), 1);
-    QCOMPARE(t.edit->textCursor().selectionEnd(), 4);
+    QTextCursor selected(t.doc());
+    selected.setPosition(1);
+    selected.setPosition(4, QTextCursor::KeepAnchor);
+    t.edit->setTextCursor(selected);
     QVERIFY(t.edit->viewport()->grab().toImage() != plainUnfocused);
     other->setFocus();
     QVERIFY(!t.edit->textCursor().hasSelection());
-    QCOMPARE(t.view.SelectionEnd(), 4);
+    QCOMPARE(t.edit->viewport()->grab().toImage(), plainUnfocused);
   }
 
   void aLongRunWithoutBreakOpportunityWrapsAnywhereAndJapaneseByItsRules() {
