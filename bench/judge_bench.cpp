@@ -121,7 +121,7 @@ struct Bench {
 
   double Judge(const Input& in) {
     const double start = ThreadSeconds();
-    const std::int32_t count = pelorin::CountAndMark(*view, in.asked);
+    const std::int32_t count = pelorin::MarkEveryOccurrence(*view, in.asked);
     Settle();
     benchmark::DoNotOptimize(count);
     return ThreadSeconds() - start;

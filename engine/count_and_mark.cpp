@@ -36,7 +36,7 @@ Marking FindMarks(std::u16string_view text, std::u16string_view questionChar) {
   return marking;
 }
 
-std::int32_t CountAndMark(RichTextView& view, const std::u16string& questionChar) {
+std::int32_t MarkEveryOccurrence(RichTextView& view, const std::u16string& questionChar) {
   const Marking marking = FindMarks(view.ReadText(), questionChar);
   if (!marking.marks.empty()) view.MarkOccurrences(marking);
   return static_cast<std::int32_t>(marking.marks.size());

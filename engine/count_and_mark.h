@@ -24,7 +24,7 @@ Marking FindMarks(std::u16string_view text, std::u16string_view questionChar);
 // inserted numbers are never searched, and marks every occurrence in the view
 // (RichTextView::MarkOccurrences). Returns the count. A count without
 // occurrences leaves the view untouched; otherwise the caret ends at 0.
-std::int32_t CountAndMark(RichTextView& view, const std::u16string& questionChar);
+std::int32_t MarkEveryOccurrence(RichTextView& view, const std::u16string& questionChar);
 
 enum class Verdict { Exact, Near, Miss };
 

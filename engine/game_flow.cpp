@@ -80,10 +80,10 @@ void GameFlow::FormCreate() {
 }
 
 void GameFlow::ShowWelcomeText() {
-  view_.SetText(u"\r     Pelorin\r");
-  view_.SetSelectionColor({128, 0, 128});
-  view_.SetSelectionSize(28);
-  view_.AppendLine(std::u16string(21, u' ') + std::u16string(text::kCredit));
+  view_.RichText().SetText(u"\r     Pelorin\r");
+  view_.RichText().SetSelectionColor({128, 0, 128});
+  view_.RichText().SetSelectionSize(28);
+  view_.RichText().AppendLine(std::u16string(21, u' ') + std::u16string(text::kCredit));
 }
 
 void GameFlow::Timer1Timer() {
@@ -138,13 +138,13 @@ void GameFlow::NewQuestion() {
   view_.ClearAnswer();
   view_.SetCaption(Label::LblYomi, u"");
   try {
-    view_.SetText(u"");
-    view_.SetBaseSize(13);
-    view_.SetBaseColor({0, 0, 0});
-    view_.SetBaseStyle({});
+    view_.RichText().SetText(u"");
+    view_.RichText().SetBaseSize(13);
+    view_.RichText().SetBaseColor({0, 0, 0});
+    view_.RichText().SetBaseStyle({});
     // The file CandidateText came from: after a failed draw MondaiFile names
     // the file that failed, while the question is still asked from this one.
-    view_.LoadFile(state_.QuestionFile);
+    view_.RichText().LoadFile(state_.QuestionFile);
   } catch (const ViewLoadError& e) {
     NotePassedOver(std::string("the view cannot load the question text: ") + e.what());
     view_.Inform(std::u16string(text::kCannotLoadView));
@@ -343,7 +343,7 @@ void GameFlow::PickQuestionChar() {
 
 std::int32_t GameFlow::CountAndMark() {
   state_.CorrectCount = 0;
-  state_.CorrectCount = pelorin::CountAndMark(view_, state_.QuestionChar);
+  state_.CorrectCount = MarkEveryOccurrence(view_.RichText(), state_.QuestionChar);
   return state_.CorrectCount;
 }
 

@@ -71,8 +71,11 @@ enum class Label {
 enum class Answer { Yes, No, Cancel };
 
 // What the game flow asks of the main window.
-class GameView : public RichTextView, public EventPump {
+class GameView : public EventPump {
  public:
+  // The window's rich-text view, RichEdit1.
+  virtual RichTextView& RichText() = 0;
+
   // Captions. Setting the caption a control already shows does nothing.
   virtual void SetCaption(Label label, const std::u16string& caption) = 0;
   virtual void SetStartCaption(const std::u16string& caption) = 0;

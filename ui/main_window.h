@@ -128,17 +128,7 @@ class TForm1 : public QMainWindow, public GameView {
   void ProcessPendingEvents() override;
   bool CloseAllowed() const override { return closeAllowed_; }
 
-  // RichTextView, passed on to the view adapter.
-  std::u16string ReadText() const override { return richView_->ReadText(); }
-  void SetSelectionColor(Rgb c) override { richView_->SetSelectionColor(c); }
-  void SetSelectionSize(int points) override { richView_->SetSelectionSize(points); }
-  void SetText(const std::u16string& t) override { richView_->SetText(t); }
-  void SetBaseSize(int points) override { richView_->SetBaseSize(points); }
-  void SetBaseColor(Rgb c) override { richView_->SetBaseColor(c); }
-  void SetBaseStyle(FontStyle s) override { richView_->SetBaseStyle(s); }
-  void LoadFile(const std::string& path) override { richView_->LoadFile(path); }
-  void AppendLine(const std::u16string& line) override { richView_->AppendLine(line); }
-  void MarkOccurrences(const Marking& m) override { richView_->MarkOccurrences(m); }
+  RichTextView& RichText() override { return *richView_; }
 
   // Menu commands. About1Click returns at once and shows the About window
   // modally as soon as the event loop runs: a screen reader's press of the

@@ -20,9 +20,11 @@
 #include "engine/decimal_text.h"
 #include "engine/rtf_reader.h"
 #include "engine/text_codec.h"
+#include "engine/text_helpers.h"
 #include "ui/bold_text.h"
-#include "ui/rtf_document.h"
 #include "ui/fonts.h"
+#include "ui/qt_formats.h"
+#include "ui/rtf_document.h"
 
 namespace pelorin::ui {
 
@@ -43,15 +45,6 @@ class FocusWatcher final : public QObject {
   std::function<void()> changed_;
 };
 
-QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-
-void SetStyle(QTextCharFormat& format, FontStyle style) {
-  format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
-  format.setFontItalic(style.italic);
-  format.setFontUnderline(style.underline);
-  format.setFontStrikeOut(style.strikeOut);
-}
-
 // Sizes go in as pixels at 96 dpi: a point size would follow the screen's
 // resolution and change the view's proportions against the window.
 void SetSize(QTextCharFormat& format, int points) {
@@ -64,7 +57,7 @@ QTextCharFormat Modifier(const MarkFormat& mark) {
   QTextCharFormat f;
   f.setForeground(ToQColor(mark.color));
   SetSize(f, mark.points);
-  SetStyle(f, mark.style);
+  SetFontStyle(f, mark.style);
   return f;
 }
 
@@ -216,16 +209,9 @@ void FitBoldOutline(QTextCharFormat& format) {
 QString JoinLines(const std::u16string& text) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()) + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      out += QChar(u'\n');
-    } else {
-      out += QChar(c);
-    }
-  }
-  if (!out.isEmpty() && !out.endsWith(QChar(u'\n'))) out += QChar(u'\n');
+  ForEachLine(std::u16string_view(text), [&](std::u16string_view line) {
+    out.append(QStringView(line.data(), static_cast<qsizetype>(line.size()))).append(QChar(u'\n'));
+  });
   return out;
 }
 
@@ -256,7 +242,7 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
   base_.setProperty(QTextFormat::FontPixelSize,
                     font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF()));
   base_.setForeground(edit_->palette().color(QPalette::Text));
-  SetStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
+  SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
   FitBoldOutline(base_);
 
   focusWatcher_ = std::make_unique<FocusWatcher>([this] { ShowCursor(cursor_, true); });
@@ -482,7 +468,7 @@ void QtRichTextView::SetBaseColor(Rgb color) {
   FitBoldOutline(base_);
 }
 void QtRichTextView::SetBaseStyle(FontStyle style) {
-  SetStyle(base_, style);
+  SetFontStyle(base_, style);
   FitBoldOutline(base_);
 }
 

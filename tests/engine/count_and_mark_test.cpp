@@ -69,21 +69,21 @@ TEST(FindMarksTest, MarksTheOccurrenceRedAndItsNumberBlueItalicBothBoldAtFifteen
   EXPECT_EQ(marking.numberFormat.style, (FontStyle{true, true, false, false}));
 }
 
-TEST(CountAndMarkTest, ReadsTheTextOnceAndNeverCountsTheNumbersItInserts) {
+TEST(MarkEveryOccurrence, ReadsTheTextOnceAndNeverCountsTheNumbersItInserts) {
   testing::FakeGameView view;
   view.viewText = std::u16string(12, u'1') + u"\n";
   int reads = 0;
   view.onReadText = [&] { ++reads; };
-  EXPECT_EQ(CountAndMark(view, u"1"), 12);
+  EXPECT_EQ(MarkEveryOccurrence(view, u"1"), 12);
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(view.viewText, u"112131415161718191101111121\n");
 }
 
-TEST(CountAndMarkTest, ACountWithoutOccurrenceLeavesTheTextAsItWas) {
+TEST(MarkEveryOccurrence, ACountWithoutOccurrenceLeavesTheTextAsItWas) {
   for (const std::u16string asked : {u"z", u""}) {
     testing::FakeGameView view;
     view.viewText = u"abc\n";
-    EXPECT_EQ(CountAndMark(view, asked), 0);
+    EXPECT_EQ(MarkEveryOccurrence(view, asked), 0);
     EXPECT_EQ(view.viewText, u"abc\n");
   }
 }

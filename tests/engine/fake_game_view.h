@@ -19,7 +19,7 @@
 
 namespace pelorin::testing {
 
-class FakeGameView : public GameView {
+class FakeGameView : public GameView, public RichTextView {
  public:
   // --- What the tests look at ---
   std::map<Label, std::u16string> captions;
@@ -62,6 +62,7 @@ class FakeGameView : public GameView {
   FileReader* files = nullptr;  // LoadFile reads through it when set
 
   // --- GameView ---
+  RichTextView& RichText() override { return *this; }
   void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
   void SetStartCaption(const std::u16string& caption) override { startCaption = caption; }
   std::u16string StartCaption() const override { return startCaption; }

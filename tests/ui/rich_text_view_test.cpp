@@ -101,7 +101,7 @@ QString Kinds(const QTextDocument* doc) {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 std::int32_t Judge(QtRichTextView& view, const std::u16string& asked) {
-  return pelorin::CountAndMark(view, asked);
+  return pelorin::MarkEveryOccurrence(view, asked);
 }
 
 // The steps a count's marks stand for, each made at once on a plain

@@ -119,7 +119,7 @@ class RtfDocumentTest : public QObject {
     PosixFileReader files;
     QtRichTextView view(&edit, files);
     view.LoadFile(FixturePath("libreoffice_table_picture.txt"));
-    QCOMPARE(CountAndMark(view, u"表"), 2);
+    QCOMPARE(MarkEveryOccurrence(view, u"表"), 2);
     const QString after = QString::fromStdU16String(view.ReadText());
     QCOMPARE(after, QStringLiteral("前の段落絵の後\n1表\n太字の2表\n左下\n青\n後の段落\n"));
 
@@ -142,7 +142,7 @@ class RtfDocumentTest : public QObject {
     PosixFileReader files;
     QtRichTextView view(&edit, files);
     view.LoadFile(FixturePath("pandoc_field_line_table.txt"));
-    QCOMPARE(CountAndMark(view, u"表"), 1);
+    QCOMPARE(MarkEveryOccurrence(view, u"表"), 1);
     QVERIFY(QString::fromStdU16String(view.ReadText()).contains(QStringLiteral("右\n1表\n😀")));
   }
 };
