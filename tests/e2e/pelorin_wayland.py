@@ -47,15 +47,22 @@ class Compositor:
         self.runtime = tempfile.mkdtemp(prefix="pelorin-e2e-xdg.")
         os.chmod(self.runtime, 0o700)
         self.log_path = os.path.join(screen.shots_dir, SCENARIO + "-weston.log")
+        self.stderr_path = os.path.join(screen.shots_dir, SCENARIO + "-weston-stderr.log")
         if os.path.exists(self.log_path):
             os.remove(self.log_path)
+        # No animations: the desktop fades in from black at its start, which
+        # the screenshots and colour readings would catch half done.
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n")
         env = dict(screen.env(), XDG_RUNTIME_DIR=self.runtime)
         # The pixman renderer: no GL is needed to draw into an X window.
-        self.process = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + SOCKET, "--no-config",
-             "--debug", "--logger-scopes=log,proto", "--log=" + self.log_path,
-             "--width=%d" % OUTPUT_WIDTH, "--height=%d" % OUTPUT_HEIGHT],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + SOCKET, "--config=" + config,
+                 "--debug", "--logger-scopes=log,proto", "--log=" + self.log_path,
+                 "--width=%d" % OUTPUT_WIDTH, "--height=%d" % OUTPUT_HEIGHT],
+                env=env, stdout=subprocess.DEVNULL, stderr=stderr)
         socket = os.path.join(self.runtime, SOCKET)
         deadline = time.monotonic() + 20
         while not (os.path.exists(socket) and self.window()):
@@ -93,11 +100,16 @@ class Compositor:
         raise Failed("weston's pointer does not follow the screen's: " + self.tail())
 
     def tail(self):
-        try:
-            with open(self.log_path, encoding="utf-8", errors="replace") as f:
-                return " / ".join(f.read().strip().splitlines()[-3:])
-        except OSError:
-            return "no log"
+        """The last lines weston logged, or else wrote on its error output."""
+        for path in (self.log_path, self.stderr_path):
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    lines = f.read().strip().splitlines()
+            except OSError:
+                continue
+            if lines:
+                return " / ".join(lines[-3:])
+        return "it says nothing"
 
     def protocol(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
@@ -145,13 +157,14 @@ def mapped_toplevel(protocol):
         return None
     surface = re.search(r"client %s rq xdg_wm_base@\d+\.get_xdg_surface\(new id %s, (wl_surface@\d+)\)"
                         % (client, xdg_surface.group(1)), protocol)
+    if not surface:
+        return None
     sized = re.search(r"client %s rq %s\.set_min_size\((\d+), (\d+)\)" % (client, toplevel), protocol)
     geometry = re.findall(r"client %s rq %s\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)"
                           % (client, xdg_surface.group(1)), protocol)
     after = protocol[titled.end():]
-    drawn = re.search(r"client %s rq %s\.attach\(wl_buffer@\d+" % (client, surface.group(1)), after) if surface \
-        else None
-    committed = re.search(r"client %s rq %s\.commit\(\)" % (client, surface.group(1)), after) if surface else None
+    drawn = re.search(r"client %s rq %s\.attach\(wl_buffer@\d+" % (client, surface.group(1)), after)
+    committed = re.search(r"client %s rq %s\.commit\(\)" % (client, surface.group(1)), after)
     if not (sized and geometry and drawn and committed):
         return None
     return Toplevel(client, surface.group(1), (int(sized.group(1)), int(sized.group(2))),
@@ -187,7 +200,7 @@ def surface_origin(compositor, toplevel):
     return compositor.pointer[0] - on_game[-1][0], compositor.pointer[1] - on_game[-1][1]
 
 
-def close_button(screen, origin, toplevel):
+def find_close_button(screen, origin, toplevel):
     """The screen centre of the close button once it is drawn: the
     rightmost mark in the title bar the game draws above its client area,
     a small dark shape alone; else None."""
@@ -195,7 +208,9 @@ def close_button(screen, origin, toplevel):
     title_height = gh - toplevel.size[1]
     x0, y0 = origin[0] + gx, origin[1] + gy
     strip = screen.grab(x0, y0, gw, title_height)
-    dark = lambda x, y: sum(strip.pixel(x, y)) < 200  # noqa: E731
+
+    def dark(x, y):
+        return sum(strip.pixel(x, y)) < 200
     columns = [x for x in range(gw - 1, gw // 2, -1) if any(dark(x, y) for y in range(title_height))]
     if not columns:
         return None
@@ -256,7 +271,7 @@ class WaylandGame(e2e.Game):
         return x + frame, y + gh - frame - e2e.CLIENT_HEIGHT
 
     def close_button(self):
-        return close_button(self.screen, self.origin, self.toplevel)
+        return find_close_button(self.screen, self.origin, self.toplevel)
 
 
 def where_it_waits(pid, shots_dir):
@@ -275,47 +290,36 @@ def where_it_waits(pid, shots_dir):
     return " < ".join(calls[:4]) + " (" + path + ")"
 
 
-def scenario(args, screen, drive):
+def scenario(args, screen, drive, compositors):
     drive.install(args.game)
     e2e.put_one_character_texts(drive)
     compositor = Compositor(screen)
-    passed = False
+    compositors.append(compositor)
+    compositor.place_pointer()
+    game = WaylandGame(screen, drive, compositor)
+    toplevel = game.wait_mapped()
+    width, height = toplevel.size
+    check(width == e2e.CLIENT_WIDTH and height > e2e.CLIENT_HEIGHT,
+          "the toplevel Pelorin has the fixed client size and the menu (%dx%d)" % (width, height))
+    app_id = re.search(r"client %s rq xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)" % toplevel.client,
+                       compositor.protocol())
+    check(app_id and app_id.group(1) == "org.example.Pelorin", "it carries the menu entry's id")
+
+    game.locate()
+    wait_for("the ready game", lambda: game.button_enabled(e2e.BTN_MONDAIBUN))
+    x, y = wait_for("the close button in the title bar", game.close_button)
+    screen.shot("ready")
+    check(game.output().strip() == "", "the game says nothing about its platform: %r" % game.output()[:300])
+
+    screen.move_pointer(x, y)
+    screen.xdotool("click", "1")
     try:
-        compositor.place_pointer()
-        game = WaylandGame(screen, drive, compositor)
-        toplevel = game.wait_mapped()
-        width, height = toplevel.size
-        check(width == e2e.CLIENT_WIDTH and height > e2e.CLIENT_HEIGHT,
-              "the toplevel Pelorin has the fixed client size and the menu (%dx%d)" % (width, height))
-        app_id = re.search(r"client %s rq xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)" % toplevel.client,
-                           compositor.protocol())
-        check(app_id and app_id.group(1) == "org.example.Pelorin", "it carries the menu entry's id")
-
-        game.locate()
-        wait_for("the ready game", lambda: game.button_enabled(e2e.BTN_MONDAIBUN))
-        x, y = wait_for("the close button in the title bar", game.close_button)
-        screen.shot("ready")
-        check(game.output().strip() == "", "the game says nothing about its platform: %r" % game.output()[:300])
-
-        screen.move_pointer(x, y)
-        screen.xdotool("click", "1")
-        try:
-            status = game.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failed("the game's window closed but the game did not end; it waits in "
-                         + where_it_waits(game.process.pid, screen.shots_dir))
-        check(status == 0, "the close button ends the game at its first question with status 0 (%d)" % status)
-        check(game.output().strip() == "", "the game says nothing from start to end: %r" % game.output()[:300])
-        passed = True
-    finally:
-        if not passed:
-            try:
-                screen.shot("failure")
-            except Exception:  # noqa: the screen may be gone
-                pass
-        for game in screen.games:
-            game.kill()
-        compositor.close()
+        status = game.process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failed("the game's window closed but the game did not end; it waits in "
+                     + where_it_waits(game.process.pid, screen.shots_dir))
+    check(status == 0, "the close button ends the game at its first question with status 0 (%d)" % status)
+    check(game.output().strip() == "", "the game says nothing from start to end: %r" % game.output()[:300])
 
 
 def play(args):
@@ -325,15 +329,14 @@ def play(args):
     if not glob.glob(PLUGINS):
         raise Skipped("Qt's wayland platform plugin (qt6-wayland) is not installed")
     e2e.enter_namespace()
-    drive = e2e.Drive()
-    screen = None
+    # Weston outlives the scenario, so that a failure's screenshot shows
+    # the game in it.
+    compositors = []
     try:
-        screen = e2e.Screen(args.shots, SCENARIO)
-        scenario(args, screen, drive)
+        e2e.run_on_drive(args, SCENARIO, lambda screen, drive: scenario(args, screen, drive, compositors))
     finally:
-        if screen:
-            screen.close()
-        drive.close()
+        for compositor in compositors:
+            compositor.close()
 
 
 if __name__ == "__main__":
