@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/file_reader.h"
 #include "engine/file_record_store.h"
@@ -15,8 +17,11 @@
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+namespace {
+
+// The game's own windows, wired to its collaborators; they live for one run
+// of the event loop, which gives the program's exit status.
+int RunGame(QApplication& app) {
   // The title lives in each caption. No application display name: Qt would
   // append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("pelorin"));
@@ -41,4 +46,20 @@ int main(int argc, char* argv[]) {
   form1.SetAboutWindow(&form2);
 
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const int status = RunGame(app);
+  // Everything the game keeps was saved while the window closed, and its
+  // windows are gone by now. On Wayland, Qt 6.4 can then wait forever for its
+  // event thread while the application object is destroyed, leaving a
+  // process behind a closed window; there the program ends without that.
+  if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

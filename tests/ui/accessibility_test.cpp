@@ -269,10 +269,14 @@ class AccessibilityTest : public QObject {
     PutTwoTexts(w);
     QVERIFY(ShowActive(w.form1.get()));
     QString nameAtFocus;
-    QObject::connect(qApp, &QApplication::focusChanged, w.form1.get(), [&](QWidget*, QWidget* now) {
-      if (now == w.form1->MemoAnswer) nameAtFocus = Spoken(now, QAccessible::Name);
-    });
+    QWidget* const box = w.form1->MemoAnswer;
+    // Disconnected before the window goes: its destruction moves the focus too.
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+          if (now == box) nameAtFocus = Spoken(now, QAccessible::Name);
+        });
     w.form1->BtnMondaiBun->click();
+    QObject::disconnect(watch);
     QVERIFY(w.form1->MemoAnswer->hasFocus());
     const QString asked = w.form1->LblVesk->text();
     QCOMPARE(asked.size(), 1);
