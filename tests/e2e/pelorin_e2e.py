@@ -407,13 +407,14 @@ def classify(read, candidates=ALL_MESSAGES):
 class Game:
     """One run of the game on the screen."""
 
-    def __init__(self, screen, drive):
+    def __init__(self, screen, drive, env=None):
+        """Starts the game; env is its environment, the screen's by default."""
         self.screen = screen
         self.drive = drive
         screen.games.append(self)
         self.log_path = os.path.join(screen.shots_dir, "%s-game-%d.log" % (screen.scenario, len(screen.games)))
         with open(self.log_path, "wb") as output:
-            self.process = subprocess.Popen([drive.exe], cwd="/", env=screen.env(),
+            self.process = subprocess.Popen([drive.exe], cwd="/", env=env or screen.env(),
                                             stdout=output, stderr=subprocess.STDOUT)
         self.main = None
 

@@ -230,12 +230,8 @@ class WaylandGame(e2e.Game):
     the X server."""
 
     def __init__(self, screen, drive, compositor):
-        self.screen, self.drive, self.compositor = screen, drive, compositor
-        screen.games.append(self)
-        self.log_path = os.path.join(screen.shots_dir, "%s-game-%d.log" % (screen.scenario, len(screen.games)))
-        with open(self.log_path, "wb") as output:
-            self.process = subprocess.Popen([drive.exe], cwd="/", env=compositor.env(),
-                                            stdout=output, stderr=subprocess.STDOUT)
+        self.compositor = compositor
+        super().__init__(screen, drive, env=compositor.env())
         self.toplevel = None
         self.origin = None
 
