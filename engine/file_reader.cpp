@@ -8,22 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/descriptor.h"
+
 namespace pelorin {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw FileReadError(path + ": " + std::strerror(error));

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/descriptor.h"
 #include "engine/diagnostics.h"
 #include "engine/text_helpers.h"
 
@@ -24,28 +25,6 @@ constexpr std::size_t kFieldSize = 4;
 constexpr int kMaxLinks = 40;
 
 using RecordBytes = std::array<unsigned char, kRecordSize>;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  // Closes now and gives close's own result.
-  int Close() {
-    const int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void FailRead(const std::string& path, int error) {
   throw RecordError("Cannot read the record " + path + ": " + std::strerror(error));

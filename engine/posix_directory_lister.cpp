@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/descriptor.h"
 #include "engine/directory_lister.h"
 
 namespace pelorin {
@@ -66,21 +67,17 @@ std::optional<std::uint64_t> PosixDirectoryLister::DeviceOf(const std::string& p
 }
 
 std::optional<std::string> PosixDirectoryLister::MountInfo() {
-  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const Descriptor file(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
   std::string table;
   char buffer[16384];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     table.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return table;
 }
 
