@@ -57,8 +57,7 @@ class ForeignMounts {
     const auto resolved = table ? lister.ResolvedPath(root) : std::nullopt;
     if (!resolved) return;
     known_ = true;
-    std::string top = *resolved;
-    if (top.empty() || top.back() != '/') top.push_back('/');
+    const std::string top = WithOneSlash(*resolved);
     for (const MountPoint& mount : ParseMountInfo(*table)) {
       // A mount anywhere at a path counts, also one mounted over by another:
       // of stacked mounts only the top one is seen, and the table's order
