@@ -1,7 +1,13 @@
 #pragma once
-// An open file descriptor that is closed on every way out of its scope.
+// An open file descriptor that is closed on every way out of its scope, and
+// the one way the engine opens a file it reads whole.
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace pelorin {
 
@@ -26,5 +32,21 @@ class Descriptor {
  private:
   int fd_;
 };
+
+enum class OpenOutcome {
+  Opened,      // file is open for reading; info is the opened file's
+  NotRegular,  // the name is no regular file; info says what it is
+  TooLarge,    // a regular file of more than maxBytes
+  Failed,      // errno holds the reason
+};
+
+// Opens the file at path for reading, only when it is a regular file (links
+// followed) of at most maxBytes. What the name is, is learnt before anything
+// is opened, since opening some devices has effects of its own, and asked
+// again of the opened file, since the name may have been replaced meanwhile;
+// a pipe put there then never makes the open wait. file is open only when
+// the outcome is Opened.
+OpenOutcome OpenRegularFile(const std::string& path, Descriptor& file, struct stat& info,
+                            std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace pelorin

@@ -1,6 +1,5 @@
 #include "engine/file_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,27 +16,21 @@ namespace {
   throw FileReadError(path + ": " + std::strerror(error));
 }
 
-// 0 for a regular file of at most kMaxReadBytes, else the error refusing it.
-int Refusal(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return EFBIG;
-  return 0;
-}
-
 }  // namespace
 
 std::string PosixFileReader::ReadWholeFile(const std::string& path) {
-  // Opening some devices has effects of its own, so the name is looked at
-  // first.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) Fail(path, errno);
-  if (const int refused = Refusal(info)) Fail(path, refused);
-  // O_NONBLOCK: a FIFO put there since must not wait for a writer.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) Fail(path, errno);
-  if (::fstat(file.get(), &info) != 0) Fail(path, errno);
-  if (const int refused = Refusal(info)) Fail(path, refused);
+  Descriptor file;
+  switch (OpenRegularFile(path, file, info, kMaxReadBytes)) {
+    case OpenOutcome::Opened:
+      break;
+    case OpenOutcome::NotRegular:
+      Fail(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    case OpenOutcome::TooLarge:
+      Fail(path, EFBIG);
+    case OpenOutcome::Failed:
+      Fail(path, errno);
+  }
 
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));

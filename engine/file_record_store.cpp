@@ -217,24 +217,18 @@ FileRecordStore::FileRecordStore() : FileRecordStore(::fsync) {}
 FileRecordStore::FileRecordStore(FolderFlush flushFolder) : flushFolder_(flushFolder) {}
 
 std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
-  // What the name is, is learnt before anything is opened: opening some
-  // devices has effects of its own.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) {
-    if (NamesNoFile(errno)) return std::nullopt;
-    FailRead(path, errno);
-  }
-  if (!S_ISREG(named.st_mode)) return std::nullopt;
-  // The name may have been replaced since, so the opened file is asked
-  // again; O_NONBLOCK keeps a pipe put there meanwhile from waiting.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) {
-    if (NamesNoFile(errno)) return std::nullopt;
-    FailRead(path, errno);
-  }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) FailRead(path, errno);
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  Descriptor file;
+  switch (OpenRegularFile(path, file, info)) {
+    case OpenOutcome::Opened:
+      break;
+    case OpenOutcome::NotRegular:
+    case OpenOutcome::TooLarge:
+      return std::nullopt;
+    case OpenOutcome::Failed:
+      if (NamesNoFile(errno)) return std::nullopt;
+      FailRead(path, errno);
+  }
 
   RecordBytes bytes{};
   std::size_t done = 0;
