@@ -288,8 +288,10 @@ class DebianPackage(unittest.TestCase):
         symbols = run(["readelf", "--wide", "--dyn-syms", executable]).stdout
         imported = set(re.findall(r"\bUND (\w+)", symbols))
         # Relocations read-only after start-up, every symbol bound at once.
+        flags = [line.strip() for line in headers.splitlines() if re.search(r"\(FLAGS(_1)?\)", line)]
         self.assertRegex(headers, r"\bGNU_RELRO\b")
-        self.assertRegex(headers, r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b")
+        self.assertTrue(any(re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", line)
+                            for line in flags), flags)
         # The stack protector, and the checked forms of the C library's
         # functions where the size is known.
         self.assertIn("__stack_chk_fail", imported)
