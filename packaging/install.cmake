@@ -1,7 +1,7 @@
 # Installing the game as a desktop application, and its Debian package.
 #
 # Layout under the prefix P (component "pelorin"), with GNUInstallDirs'
-# folders (bin, share, share/doc/pelorin by default):
+# folders (share, share/man, share/doc/pelorin by default):
 #   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
 #   P/games/pelorin -> ../lib/pelorin/pelorin              where Debian keeps games
 #   P/share/applications/<id>.desktop
@@ -100,8 +100,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "The texts are the player's own .txt files, found at start-up.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Only the game's own component, with the Debian changelog, which only the
-# package carries: nothing else of the build goes in.
+# Only the game's own component, and the files only the package carries
+# (component "debian": its changelog and lintian's overrides): nothing else
+# of the build goes in.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};pelorin;/"
                                  "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
