@@ -11,7 +11,8 @@ PACKAGES := cmake make g++ pkgconf \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
-	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse
+	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse \
+	lintian man-db
 
 .PHONY: all deps configure build game run test clean install package
 
@@ -23,7 +24,9 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Everything: the game, its tests, benchmarks and fuzz replays.
+# Everything: the game, its tests, benchmarks and fuzz replays. The tests
+# also build the libFuzzer targets and fuzz each briefly (fuzz/CMakeLists.txt),
+# and build the Debian package and run lintian on it.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 

@@ -1,7 +1,8 @@
 // Fuzz target for a question file's joined text and its decoding: any file
 // bytes give a text cut at the first NUL, with CR LF as its only line break
-// and one at its end, never longer than twice the bytes, which decodes to
-// whole UTF-16 characters with no more units than it has bytes.
+// and one at its end, never longer than twice the bytes, empty exactly when
+// those bytes say nothing a text can show, which decodes to whole UTF-16
+// characters with no more units than it has bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,22 @@ using pelorin::fuzz::IsHighSurrogate;
 using pelorin::fuzz::IsLowSurrogate;
 using pelorin::fuzz::Require;
 
+namespace {
+
+// Whether bytes say nothing that a text can show: nothing at all, or, after
+// an optional UTF-8 byte-order mark, only the noncharacters U+FDD0 and
+// U+FDD1, which a UTF-8 text leaves out. (Such bytes are valid UTF-8 with a
+// non-ASCII byte whenever there are any, so they always read as UTF-8.)
+bool JoinsToNothing(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  for (; !bytes.empty(); bytes.remove_prefix(3))
+    if (bytes.substr(0, 3) != "\xEF\xB7\x90" && bytes.substr(0, 3) != "\xEF\xB7\x91") return false;
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const pelorin::JoinedFileText joined = pelorin::JoinedText(file);
@@ -23,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view beforeNul = file.substr(0, file.find('\0'));
 
   Require(text.find('\0') == std::string::npos);
-  // Only nothing, or a UTF-8 byte-order mark alone, joins to nothing.
-  Require(text.empty() == (beforeNul.empty() || beforeNul == "\xEF\xBB\xBF"));
+  Require(text.empty() == JoinsToNothing(beforeNul));
   Require(text.size() <= 2 * beforeNul.size() + 2);
   if (!text.empty()) Require(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,13 +1,16 @@
 # Installing the game as a desktop application, and its Debian package.
 #
 # Layout under the prefix P (component "pelorin"), with GNUInstallDirs'
-# folders (bin, share, share/doc/pelorin by default):
+# folders (share, share/man, share/doc/pelorin by default):
 #   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
-#   P/bin/pelorin -> ../lib/pelorin/pelorin
+#   P/games/pelorin -> ../lib/pelorin/pelorin              where Debian keeps games
 #   P/share/applications/<id>.desktop
 #   P/share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/<id>.png
 #   P/share/metainfo/<id>.metainfo.xml
+#   P/share/man/man6/pelorin.6.gz                          the manual page
 #   P/share/doc/pelorin/copyright                          the licence
+# and, in the Debian package only, P/share/doc/pelorin/changelog.Debian.gz
+# and P/share/lintian/overrides/pelorin.
 # The help document stays beside the executable, where the Help menu opens
 # it, and the mark tells the game it is an installed copy, so the record
 # goes to each player's data folder and never into P/lib/pelorin.
@@ -18,6 +21,8 @@ include(GNUInstallDirs)
 set(PELORIN_APP_ID "org.example.Pelorin")
 set(PELORIN_PROGRAM_FOLDER "lib/pelorin" CACHE STRING
     "The program folder, relative to the prefix: the game and its help document")
+set(PELORIN_GAMES_DIR "games" CACHE STRING
+    "Where the command that starts the game goes, relative to the prefix")
 set(PELORIN_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(PELORIN_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
 
@@ -26,13 +31,14 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/作品について.txt"
               "${PELORIN_PACKAGING_DIR}/installed.mark"
         DESTINATION ${PELORIN_PROGRAM_FOLDER} COMPONENT pelorin)
 
-# The link is made in the build folder and installed as a link: relative, so
-# it holds under any prefix and inside the package.
-file(RELATIVE_PATH PELORIN_BIN_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}"
+# The command is a link, made in the build folder and installed as a link:
+# relative, so it holds under any prefix and inside the package. The game
+# resolves it to find its program folder.
+file(RELATIVE_PATH PELORIN_GAMES_TO_PROGRAM "/prefix/${PELORIN_GAMES_DIR}"
      "/prefix/${PELORIN_PROGRAM_FOLDER}/pelorin")
-file(MAKE_DIRECTORY "${PELORIN_PACKAGING_BINARY_DIR}/bin")
-file(CREATE_LINK "${PELORIN_BIN_TO_PROGRAM}" "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" SYMBOLIC)
-install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/bin/pelorin" DESTINATION ${CMAKE_INSTALL_BINDIR}
+file(MAKE_DIRECTORY "${PELORIN_PACKAGING_BINARY_DIR}/games")
+file(CREATE_LINK "${PELORIN_GAMES_TO_PROGRAM}" "${PELORIN_PACKAGING_BINARY_DIR}/games/pelorin" SYMBOLIC)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/games/pelorin" DESTINATION ${PELORIN_GAMES_DIR}
         COMPONENT pelorin)
 
 install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
@@ -53,6 +59,30 @@ install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml"
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
         COMPONENT pelorin)
 
+# The manual page and the package's changelog, compressed as Debian wants
+# them (gzip -9, without a name or time stamp, so the bytes never change).
+# Made with the game, so that `make install` and `make package` find them.
+set(PELORIN_DEBIAN_VERSION "${PROJECT_VERSION}-1")
+configure_file("${PELORIN_PACKAGING_DIR}/pelorin.6.in" "${PELORIN_PACKAGING_BINARY_DIR}/pelorin.6" @ONLY)
+configure_file("${PELORIN_PACKAGING_DIR}/changelog.Debian.in"
+               "${PELORIN_PACKAGING_BINARY_DIR}/changelog.Debian" @ONLY)
+set(PELORIN_COMPRESSED_DOCS)
+foreach(doc pelorin.6 changelog.Debian)
+  set(doc "${PELORIN_PACKAGING_BINARY_DIR}/${doc}")
+  add_custom_command(OUTPUT "${doc}.gz" COMMAND gzip -9nkf "${doc}" DEPENDS "${doc}" VERBATIM)
+  list(APPEND PELORIN_COMPRESSED_DOCS "${doc}.gz")
+endforeach()
+add_custom_target(pelorin_compressed_docs ALL DEPENDS ${PELORIN_COMPRESSED_DOCS})
+add_dependencies(pelorin pelorin_compressed_docs)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/pelorin.6.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT pelorin)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/changelog.Debian.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# What lintian is told to pass over, each with its reason.
+install(FILES "${PELORIN_PACKAGING_DIR}/pelorin.lintian-overrides"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelorin
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
 # --- The Debian package: `cpack -G DEB` in the build folder ---
 # CPack runs the preinstall target first; left depending on "all", it would
 # build every test and benchmark just to package the game (and do so inside
@@ -70,13 +100,16 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "The texts are the player's own .txt files, found at start-up.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Only the game's own component: nothing else of the build goes in.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};pelorin;/")
+# Only the game's own component, and the files only the package carries
+# (component "debian": its changelog and lintian's overrides): nothing else
+# of the build goes in.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};pelorin;/"
+                                 "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+string(REGEX REPLACE "^.*-" "" CPACK_DEBIAN_PACKAGE_RELEASE "${PELORIN_DEBIAN_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELORIN_WEB_ADDRESS}")

@@ -4,16 +4,20 @@
   install_layout_test.py --build BUILD --app-id ID [--package]
 
 Installs the game's component of BUILD with `cmake --install --prefix /usr`
-into a temporary DESTDIR and checks the file list, the program link, the
-menu entry (desktop-file-validate), the icons and the AppStream metadata
-(appstreamcli validate --no-net). With --package it builds the .deb with
-CPack instead and checks its control data and its file list against the
-install. Needs Debian's desktop-file-utils and appstream.
+into a temporary DESTDIR and checks the file list, the command's link in
+the games folder, the menu entry (desktop-file-validate), the icons, the
+AppStream metadata (appstreamcli validate --no-net) and the manual page.
+With --package it builds the .deb with CPack instead and checks its control
+data, its file list against the install, the hardening of its executable,
+and that lintian finds neither an error nor a warning in it. Needs Debian's
+desktop-file-utils, appstream, man-db, binutils and lintian.
 """
 
 import argparse
 import configparser
+import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -31,15 +35,21 @@ ICON_SIZES = (32, 64, 128, 256)
 def expected_files(app_id):
     """Every file and link the install holds, relative to the prefix."""
     return {
-        "bin/pelorin",
+        "games/pelorin",
         "lib/pelorin/pelorin",
         "lib/pelorin/作品について.txt",
         "lib/pelorin/installed.mark",
         f"share/applications/{app_id}.desktop",
         *(f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png" for size in ICON_SIZES),
         f"share/metainfo/{app_id}.metainfo.xml",
+        "share/man/man6/pelorin.6.gz",
         "share/doc/pelorin/copyright",
     }
+
+
+# What the package holds beyond the install: Debian's record of its
+# releases, and what lintian is told to pass over.
+PACKAGE_ONLY_FILES = {"share/doc/pelorin/changelog.Debian.gz", "share/lintian/overrides/pelorin"}
 
 
 def files_below(root):
@@ -85,10 +95,11 @@ class InstallLayout(unittest.TestCase):
         self.assertEqual(files_below(self.destdir),
                          {os.path.join(PREFIX.lstrip("/"), f) for f in expected_files(ARGS.app_id)})
 
-    def test_the_program_link_is_relative_and_reaches_the_executable(self):
-        link = self.path("bin/pelorin")
+    def test_the_command_is_a_relative_link_in_the_games_folder_to_the_executable(self):
+        link = self.path("games/pelorin")
         self.assertTrue(os.path.islink(link))
         self.assertEqual(os.readlink(link), "../lib/pelorin/pelorin")
+        self.assertFalse(os.path.lexists(self.path("bin")))
         self.assertEqual(os.path.realpath(link), os.path.realpath(self.path("lib/pelorin/pelorin")))
         self.assertTrue(os.access(link, os.X_OK))
 
@@ -151,6 +162,35 @@ class InstallLayout(unittest.TestCase):
         for image in images:
             self.assertTrue(image.startswith("https://pelorin.example.org/"), image)
         self.assertIsNotNone(root.find("content_rating[@type='oars-1.1']"))
+
+    def test_the_manual_page_is_in_section_6_and_formats_without_a_warning(self):
+        path = self.path("share/man/man6/pelorin.6.gz")
+        with open(path, "rb") as f:
+            head = f.read(10)
+        # gzip with neither a file name nor a time stamp, at the best
+        # compression (flags 0, mtime 0, extra flags 2).
+        self.assertEqual(head[:3], b"\x1f\x8b\x08")
+        self.assertEqual(head[3], 0)
+        self.assertEqual(head[4:8], b"\0\0\0\0")
+        self.assertEqual(head[8], 2)
+        with gzip.open(path, "rt", encoding="utf-8") as f:
+            source = f.read()
+        self.assertRegex(source, r"(?m)^\.TH PELORIN 6 ")
+        self.assertRegex(source, r"(?m)^pelorin \\- ")
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+        result = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path], env=env)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        # Wide enough that no line wraps and no word is hyphenated.
+        shown = run(["man", "-l", path], env=dict(env, MANWIDTH="1000")).stdout
+        shown = re.sub(r".\x08", "", shown)
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT"):
+            with self.subTest(section=section):
+                self.assertRegex(shown, rf"(?m)^{section}$")
+        # It names the program folder and the record where the game keeps them.
+        flat = " ".join(shown.split())
+        self.assertIn("/usr/lib/pelorin/", flat)
+        self.assertIn("$XDG_DATA_HOME/pelorin/data/record.dat", flat)
+        self.assertIn("~/.local/share/pelorin/data/record.dat", flat)
 
     def test_the_licence_is_the_mit_licence_of_the_source(self):
         with open(self.path("share/doc/pelorin/copyright"), encoding="utf-8") as f:
@@ -221,10 +261,78 @@ class DebianPackage(unittest.TestCase):
             path = os.path.relpath(name, "./usr")
             files.add(path)
             modes[path] = mode
-        self.assertEqual(files, expected_files(ARGS.app_id))
-        self.assertEqual(links, {"./usr/bin/pelorin": "../lib/pelorin/pelorin"})
+        self.assertEqual(files, expected_files(ARGS.app_id) | PACKAGE_ONLY_FILES)
+        self.assertEqual(links, {"./usr/games/pelorin": "../lib/pelorin/pelorin"})
         self.assertEqual(modes["lib/pelorin/pelorin"], "-rwxr-xr-x")
         self.assertEqual(modes["lib/pelorin/installed.mark"], "-rw-r--r--")
+
+
+    def test_the_changelog_names_this_version_of_the_package(self):
+        member = "./usr/share/doc/pelorin/changelog.Debian.gz"
+        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                              check=True).stdout
+        tar = subprocess.run(["tar", "-xOf", "-", member], input=data, capture_output=True,
+                             check=True).stdout
+        text = gzip.decompress(tar).decode("utf-8")
+        first = text.splitlines()[0]
+        self.assertEqual(first, f"pelorin ({self.control['Version']}) unstable; urgency=medium")
+        self.assertRegex(text, r"(?m)^ -- .+ <.+@.+>  [A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} "
+                               r"\d{2}:\d{2}:\d{2} [+-]\d{4}$")
+
+    def test_the_executable_is_built_with_debians_hardening(self):
+        workdir = tempfile.mkdtemp(prefix="pelorin-unpacked-")
+        self.addCleanup(shutil.rmtree, workdir, ignore_errors=True)
+        subprocess.run(["dpkg-deb", "-x", self.deb, workdir], check=True)
+        executable = os.path.join(workdir, "usr/lib/pelorin/pelorin")
+        headers = run(["readelf", "--wide", "--program-headers", "--dynamic", executable]).stdout
+        symbols = run(["readelf", "--wide", "--dyn-syms", executable]).stdout
+        imported = set(re.findall(r"\bUND (\w+)", symbols))
+        # Relocations read-only after start-up, every symbol bound at once.
+        flags = [line.strip() for line in headers.splitlines() if re.search(r"\(FLAGS(_1)?\)", line)]
+        self.assertRegex(headers, r"\bGNU_RELRO\b")
+        self.assertTrue(any(re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", line)
+                            for line in flags), flags)
+        # The stack protector, and the checked forms of the C library's
+        # functions where the size is known.
+        self.assertIn("__stack_chk_fail", imported)
+        self.assertTrue({name for name in imported if re.fullmatch(r"__\w+_chk", name)} - {"__stack_chk_fail"},
+                        sorted(imported))
+        # Position-independent, so the executable's own address is random too.
+        self.assertIn("Elf file type is DYN", headers)
+
+    # Notes lintian may make, each for a reason; every other tag fails.
+    ACCEPTED_NOTES = {
+        # The help document lies beside the executable, where the game's Help
+        # menu opens it.
+        "package-contains-documentation-outside-usr-share-doc",
+        # CPack strips the executable with plain strip, which keeps the
+        # compiler's version strings.
+        "binary-has-unneeded-section",
+    }
+    # Overrides the package carries, each with its reason in the file.
+    ACCEPTED_OVERRIDES = {"initial-upload-closes-no-bugs"}
+
+    def lintian(self, *options):
+        """lintian's tags on the package by kind (E, W, I, O), and its result."""
+        result = run(["lintian", "--display-level", ">=info", "--tag-display-limit", "0",
+                      *options, self.deb])
+        tags = {}
+        for line in result.stdout.splitlines():
+            found = re.match(r"([A-Z]): pelorin(?: \w+)?: ([\w.+-]+)", line)
+            if found:
+                tags.setdefault(found.group(1), set()).add(found.group(2))
+        return tags, result
+
+    def test_lintian_finds_neither_an_error_nor_a_warning(self):
+        tags, result = self.lintian("--fail-on", "error,warning")
+        report = result.stdout + result.stderr
+        self.assertEqual(tags.get("E", set()) | tags.get("W", set()), set(), report)
+        self.assertEqual(result.returncode, 0, report)
+        self.assertLessEqual(tags.get("I", set()), self.ACCEPTED_NOTES, report)
+        # (lintian fails a run that shows overrides, so they are listed apart.)
+        overridden, result = self.lintian("--show-overrides")
+        self.assertLessEqual(overridden.get("O", set()), self.ACCEPTED_OVERRIDES,
+                             result.stdout + result.stderr)
 
 
 def main():

@@ -1,6 +1,7 @@
 // Bold captions against the same text drawn regular in the same face at the
 // same size, on screens scaled 1, 1.5 and 2 times: the strokes must be
-// clearly thicker, as a real bold face's are (1.3 to 1.9 times the ink).
+// clearly thicker, as a real bold face's are (1.3 to 1.9 times the ink), and
+// an upright stroke exactly as much wider as bold makes it.
 
 #include <QApplication>
 #include <QFontInfo>
@@ -9,9 +10,12 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/random_source.h"
 #include "tests/engine/fake_directory_lister.h"
@@ -60,17 +64,102 @@ double Ink(const QImage& image, QColor text, QColor background) {
   return ink;
 }
 
-// A view as the window lays it out, showing the welcome text's first lines
-// in its base font, bold or not.
-std::unique_ptr<QTextEdit> WelcomeView(bool bold, pelorin::FileReader& files) {
+// A view as the window lays it out, showing text (by default the welcome
+// text's first lines) in its base font, bold or not.
+std::unique_ptr<QTextEdit> WelcomeView(bool bold, pelorin::FileReader& files,
+                                       const std::u16string& text = u"\r     Pelorin\r") {
   auto edit = std::make_unique<QTextEdit>();
   pelorin::ui::LayOutRichEdit1(edit.get());
   QFont font = edit->font();
   font.setBold(bold);
   edit->setFont(font);
   pelorin::ui::QtRichTextView view(edit.get(), files);
-  view.SetText(u"\r     Pelorin\r");
+  view.SetText(text);
   return edit;
+}
+
+// The width, in the image's pixels, of the one upright stroke drawn in text
+// colour: in each row through the middle half of the stroke's height, the
+// ink summed across the stroke (an edge pixel half covered counts half);
+// the median of the rows. Only the columns near the stroke count, so a
+// button's frame beside it adds nothing.
+double StemWidth(const QImage& image, QColor text, QColor background) {
+  const double span = Distance(text, background);
+  const auto ink = [&](int x, int y) {
+    return std::clamp(1.0 - Distance(image.pixelColor(x, y), text) / span, 0.0, 1.0);
+  };
+  QRect core;  // the pixels at least half covered
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (ink(x, y) >= 0.5) core |= QRect(x, y, 1, 1);
+  if (core.isEmpty()) return 0;
+  const int margin = 3;
+  std::vector<double> rows;
+  for (int y = core.top() + core.height() / 4; y <= core.bottom() - core.height() / 4; ++y) {
+    double width = 0;
+    for (int x = std::max(0, core.left() - margin); x <= std::min(image.width() - 1, core.right() + margin); ++x)
+      width += ink(x, y);
+    rows.push_back(width);
+  }
+  std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
+  return rows[rows.size() / 2];
+}
+
+// One upright stroke: the full-width vertical line, a plain bar in every
+// Japanese gothic.
+const std::u16string kStroke = u"｜";
+
+// A control, or the view, drawn bold as the game draws it and regular in
+// the same face and size, on a screen scaled by scale.
+struct Rendered {
+  QImage bold, regular;
+  QColor ink, back;
+};
+
+void RenderView(Rendered& out, const std::u16string& text, qreal scale) {
+  pelorin::testing::FakeFileReader files;
+  const auto boldView = WelcomeView(true, files, text);
+  const auto regularView = WelcomeView(false, files, text);
+  out.ink = QColor(0, 128, 0);
+  out.back = QColor(166, 202, 240);
+  out.bold = Render(boldView->viewport(), scale);
+  out.regular = Render(regularView->viewport(), scale);
+}
+
+void RenderControl(Rendered& out, const QString& control, const QString& text, qreal scale) {
+  Window w;
+  auto* widget = w.form.findChild<QWidget*>(control);
+  QVERIFY(widget);
+  QPalette::ColorRole textRole = QPalette::WindowText, backRole = QPalette::Window;
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+    label->show();
+  } else {
+    static_cast<QPushButton*>(widget)->setText(text);
+    widget->setEnabled(true);
+    textRole = QPalette::ButtonText;
+    backRole = QPalette::Button;
+  }
+  // The same control in the same face and size, regular.
+  QWidget* twin = qobject_cast<QLabel*>(widget)
+                      ? static_cast<QWidget*>(new QLabel(text, w.form.Client()))
+                      : new QPushButton(text, w.form.Client());
+  twin->setStyle(widget->style());
+  twin->setPalette(widget->palette());
+  twin->setAutoFillBackground(widget->autoFillBackground());
+  if (auto* label = qobject_cast<QLabel*>(twin))
+    label->setAlignment(static_cast<QLabel*>(widget)->alignment());
+  QFont font = widget->font();
+  font.setBold(false);
+  twin->setFont(font);
+  twin->setGeometry(widget->geometry());
+  twin->show();
+  QVERIFY(pelorin::ui::NeedsDrawnBold(widget->font()));
+  QCOMPARE(QFontInfo(twin->font()).family(), QFontInfo(widget->font()).family());
+  out.ink = widget->palette().color(textRole);
+  out.back = widget->palette().color(backRole);
+  out.bold = Render(widget, scale);
+  out.regular = Render(twin, scale);
 }
 
 }  // namespace
@@ -101,53 +190,54 @@ class BoldTextTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, text);
     QFETCH(qreal, scale);
-    Window w;
-    double bold = 0, regular = 0;
-    if (control == "RichEdit1") {
-      pelorin::testing::FakeFileReader files;
-      const auto boldView = WelcomeView(true, files);
-      const auto regularView = WelcomeView(false, files);
-      const QColor green(0, 128, 0), sky(166, 202, 240);
-      bold = Ink(Render(boldView->viewport(), scale), green, sky);
-      regular = Ink(Render(regularView->viewport(), scale), green, sky);
-    } else {
-      auto* widget = w.form.findChild<QWidget*>(control);
-      QVERIFY(widget);
-      QPalette::ColorRole textRole = QPalette::WindowText, backRole = QPalette::Window;
-      if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(text);
-        label->show();
-      } else {
-        static_cast<QPushButton*>(widget)->setText(text);
-        widget->setEnabled(true);
-        textRole = QPalette::ButtonText;
-        backRole = QPalette::Button;
-      }
-      // The same control in the same face and size, regular.
-      QWidget* twin = qobject_cast<QLabel*>(widget)
-                          ? static_cast<QWidget*>(new QLabel(text, w.form.Client()))
-                          : new QPushButton(text, w.form.Client());
-      twin->setStyle(widget->style());
-      twin->setPalette(widget->palette());
-      twin->setAutoFillBackground(widget->autoFillBackground());
-      if (auto* label = qobject_cast<QLabel*>(twin))
-        label->setAlignment(static_cast<QLabel*>(widget)->alignment());
-      QFont font = widget->font();
-      font.setBold(false);
-      twin->setFont(font);
-      twin->setGeometry(widget->geometry());
-      twin->show();
-      QVERIFY(pelorin::ui::NeedsDrawnBold(widget->font()));
-      QCOMPARE(QFontInfo(twin->font()).family(), QFontInfo(widget->font()).family());
-      const QColor ink = widget->palette().color(textRole);
-      const QColor back = widget->palette().color(backRole);
-      bold = Ink(Render(widget, scale), ink, back);
-      regular = Ink(Render(twin, scale), ink, back);
-    }
+    Rendered shown;
+    if (control == "RichEdit1") RenderView(shown, u"\r     Pelorin\r", scale);
+    else RenderControl(shown, control, text, scale);
+    if (QTest::currentTestFailed()) return;
+    const double bold = Ink(shown.bold, shown.ink, shown.back);
+    const double regular = Ink(shown.regular, shown.ink, shown.back);
     QVERIFY(regular > 0);
     const double ratio = bold / regular;
     qInfo("bold has %.2f times the ink of regular", ratio);
     QVERIFY2(ratio >= 1.3 && ratio <= 2.0, qPrintable(QStringLiteral("bold has %1 times the ink").arg(ratio)));
+  }
+
+  // Bold widens every stroke by a twentieth of the font's pixel size (what a
+  // faked bold adds: half of it on either side), measured on an upright
+  // stroke in device pixels against the same stroke drawn regular.
+  void boldWidensAnUprightStrokeByATwentiethOfThePixelSize_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<qreal>("scale");
+    // The controls' character heights, from the window's layout.
+    const std::pair<const char*, int> rows[] = {{"LblVesk", 96},  {"LblHantei", 96},  {"RichEdit1", 64},
+                                                {"LblMondaiNo", 32}, {"LblYomi", 19}, {"Label2", 16},
+                                                {"BtnMondaiBun", 16}};
+    for (const auto& [control, pixelSize] : rows)
+      for (const qreal scale : {1.0, 1.5, 2.0})
+        QTest::addRow("%s (%d px) at %.1f", control, pixelSize, scale)
+            << QString::fromLatin1(control) << pixelSize << scale;
+  }
+  void boldWidensAnUprightStrokeByATwentiethOfThePixelSize() {
+    QFETCH(QString, control);
+    QFETCH(int, pixelSize);
+    QFETCH(qreal, scale);
+    Rendered shown;
+    if (control == "RichEdit1") RenderView(shown, kStroke, scale);
+    else RenderControl(shown, control, QString::fromStdU16String(kStroke), scale);
+    if (QTest::currentTestFailed()) return;
+    const double bold = StemWidth(shown.bold, shown.ink, shown.back);
+    const double regular = StemWidth(shown.regular, shown.ink, shown.back);
+    QVERIFY(regular > 0);
+    const double expected = pixelSize * scale / 20;
+    qInfo("stroke %.2f px regular, %.2f px bold: %.2f wider, %.2f expected", regular, bold,
+          bold - regular, expected);
+    // Within a fifth of a device pixel or a tenth of the widening, whichever
+    // is more: anti-aliasing blurs each edge by less than that.
+    const double tolerance = std::max(0.2, expected / 10);
+    QVERIFY2(std::abs(bold - regular - expected) <= tolerance,
+             qPrintable(QStringLiteral("bold is %1 px wider than regular, not %2 px")
+                            .arg(bold - regular).arg(expected)));
   }
 };
 

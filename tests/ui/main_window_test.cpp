@@ -2,16 +2,20 @@
 // boxes, the answer box and the judging notice.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -292,6 +296,40 @@ class MainWindowTest : public QObject {
     for (QLabel* label : w.form->findChildren<QLabel*>()) QCOMPARE(label->focusPolicy(), Qt::NoFocus);
   }
 
+  // The welcome text, typed here line by line: an empty line, five spaces
+  // and the title in the view's base font (64 px, green, bold), then 21
+  // spaces and the credit in purple at 28 points, still bold.
+  void theWindowOpensWithTheWelcomeText() {
+    Window w;
+    const QString credit = QStringLiteral("Pelorin 制作チーム");
+    const QStringList lines{QString(), QStringLiteral("     Pelorin"), QString(21, u' ') + credit};
+    QCOMPARE(w.form->RichEdit1->toPlainText(), lines.join(u'\n') + u'\n');
+
+    QTextDocument* doc = w.form->RichEdit1->document();
+    const auto formatAt = [doc](int position) {
+      QTextCursor cursor(doc);
+      cursor.setPosition(position + 1);  // the format of the unit before the cursor
+      return cursor.charFormat();
+    };
+    const int title = static_cast<int>(lines[0].size() + 1 + lines[1].indexOf(u'P'));
+    const int creditStart = static_cast<int>(lines[0].size() + 1 + lines[1].size() + 1 + 21);
+    for (int k = title; k < title + 7; ++k) {
+      const QTextCharFormat f = formatAt(k);
+      const QFont font = f.font().resolve(doc->defaultFont());
+      QCOMPARE(f.foreground().color(), QColor(0, 128, 0));
+      QCOMPARE(QFontInfo(font).pixelSize(), 64);
+      QVERIFY(font.bold());
+    }
+    for (int k = creditStart; k < creditStart + credit.size(); ++k) {
+      const QTextCharFormat f = formatAt(k);
+      const QFont font = f.font().resolve(doc->defaultFont());
+      QCOMPARE(f.foreground().color(), QColor(128, 0, 128));
+      // 28 points at 96 dots per inch, to the whole pixel.
+      QCOMPARE(QFontInfo(font).pixelSize(), 37);
+      QVERIFY(font.bold());
+    }
+  }
+
   void theInputMethodIsOffForTheWindowButNotForTheAnswerBox() {
     Window w;
     QVERIFY(!w.form->testAttribute(Qt::WA_InputMethodEnabled));
@@ -442,6 +480,57 @@ class MainWindowTest : public QObject {
     w.form->ClearAnswer();
     QCOMPARE(changes.count(), 2);
     QCOMPARE(w.form->AnswerText(), std::u16string());
+  }
+
+  // However the number gets into the box (typed, written by the program, or
+  // by a screen reader through the box's accessible value or text), the
+  // game reacts to the change: a positive number turns 「スタート」 into the
+  // judge button 「判定」, and any change ends the chance to pass.
+  void aChangeOfTheAnswerBoxReachesTheGameHoweverItIsMade_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("startCaption");
+    QTest::addColumn<bool>("startEnabled");
+    QTest::newRow("typed, positive") << "typed" << "3" << "判定" << true;
+    QTest::newRow("written by the program, positive") << "setText" << "3" << "判定" << true;
+    QTest::newRow("screen reader sets the value, positive") << "value" << "25" << "判定" << true;
+    QTest::newRow("screen reader inserts text, positive") << "insert" << "7" << "判定" << true;
+    QTest::newRow("written by the program, zero") << "setText" << "0" << "スタート" << false;
+    QTest::newRow("screen reader sets the value, negative") << "value" << "-4" << "スタート" << false;
+  }
+  void aChangeOfTheAnswerBoxReachesTheGameHoweverItIsMade() {
+    QFETCH(QString, way);
+    QFETCH(QString, number);
+    QFETCH(QString, startCaption);
+    QFETCH(bool, startEnabled);
+    Window w;
+    const std::string text = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\r\n";
+    w.files.files["/texts/a.txt"] = text;
+    w.files.files["/texts/b.txt"] = text;
+    w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
+    w.form->Flow().BtnMondaiBunClick();
+    QVERIFY(w.form->MemoAnswer->isEnabled());
+    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("スタート"));
+    QVERIFY(!w.form->BtnStart->isEnabled());
+    QVERIFY(w.form->BtnPass->isEnabled());
+
+    QLineEdit* box = w.form->MemoAnswer;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(reader);
+    if (way == "typed") {
+      QTest::keyClicks(box, number);
+    } else if (way == "setText") {
+      box->setText(number);
+    } else if (way == "value") {
+      reader->setText(QAccessible::Value, number);
+    } else {
+      QVERIFY(reader->editableTextInterface());
+      reader->editableTextInterface()->insertText(0, number);
+    }
+    QCOMPARE(box->text(), number);
+    QCOMPARE(w.form->BtnStart->text(), startCaption);
+    QCOMPARE(w.form->BtnStart->isEnabled(), startEnabled);
+    QVERIFY(!w.form->BtnPass->isEnabled());
   }
 
   void theAnswerBoxIsRightAlignedAndRefusesASeventhCharacter() {
