@@ -824,6 +824,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"UnreadableText", [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
                     kDraw, true},
+        FailureCase{"TextThatCannotBeDecoded",
+                    [](Game& g) {
+                      g.files.failure = std::make_exception_ptr(
+                          TextCodecError("code page 932 conversion is not available"));
+                    },
+                    kDraw, true},
         FailureCase{"MemoryRunningOutInTheDraw",
                     [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); }, kDraw, true},
         FailureCase{"AFaultInTheDraw",
