@@ -179,19 +179,19 @@ std::string RecordTarget(const std::string& path) {
   return OwnLinkTarget(WithOneSlash(ownFolder) + name, path);
 }
 
-// A fresh file in folder, made by this call alone (O_EXCL), with the
-// permissions a new file gets from the umask.
-std::string CreateTempFile(const std::string& folder, const std::string& recordPath,
-                           Descriptor& file) {
+// A fresh file in the folder open as dir, made by this call alone (O_EXCL),
+// with the permissions a new file gets from the umask; gives its name.
+std::string CreateTempFile(int dir, const std::string& recordPath, Descriptor& file) {
   std::random_device device;
   std::mt19937 names(device());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + kTempPrefix + std::to_string(::getpid()) + "." +
+    const std::string name = kTempPrefix + std::to_string(::getpid()) + "." +
                              std::to_string(names() % 1000000000u) + kTempSuffix;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd =
+        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
       file.reset(fd);
-      return path;
+      return name;
     }
     if (errno != EEXIST) FailWrite(recordPath, errno);
   }
@@ -268,10 +268,14 @@ bool IsLeftOver(pid_t maker, const struct stat& info) {
 // was killed, the machine went down): nothing else ever would. Only a
 // regular file of one link under a name a save gives, and only once it is
 // left over; everything else beside the record stays.
-void RemoveStaleTempFiles(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const int fd = ::dirfd(dir);
+void RemoveStaleTempFiles(int folderFd, const std::string& folder) {
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<pid_t> maker = TempFileMaker(entry->d_name);
     if (!maker) continue;
@@ -288,16 +292,17 @@ void RemoveStaleTempFiles(const std::string& folder) {
 // Removes the new file unless the save got as far as renaming it.
 class TempFileGuard {
  public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  TempFileGuard(int dir, std::string name) : dir_(dir), name_(std::move(name)) {}
   ~TempFileGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
   }
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Release() { path_.clear(); }
+  void Release() { name_.clear(); }
 
  private:
-  std::string path_;
+  int dir_;
+  std::string name_;
 };
 
 }  // namespace
@@ -360,47 +365,54 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
   MakeFolders(FolderOf(path), path);
   const std::string target = RecordTarget(path);
   const std::string folder = FolderOf(target);
+  const std::string name = target.substr(folder.size());
+  // Everything from here on happens in the folder the checks above found:
+  // held open, and refused should a link have taken its name meanwhile.
+  std::string folderName = folder;
+  while (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
+  const Descriptor dir(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dir.get() < 0) FailWrite(path, errno);
 
   // The owner, group and permission bits the new file takes: the replaced
   // file's, or for a new record the folder's owner and group.
   bool replacing = false;
   struct stat old {};
-  if (::lstat(target.c_str(), &old) == 0) {
+  if (::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     // Renaming over a folder fails anyway; over a pipe or a device it would
     // replace something that was never a record.
     if (S_ISDIR(old.st_mode)) FailWrite(path, EISDIR);
     if (!S_ISREG(old.st_mode)) FailWrite(path, "the name is taken by something other than a file");
     // The rename needs only the folder's permission; a record made
     // read-only keeps being refused, as writing into it would be.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
+    if (::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
     replacing = true;
   } else if (!NamesNothing(errno)) {
     FailWrite(path, errno);
-  } else if (::stat(folder.c_str(), &old) != 0) {
+  } else if (::fstat(dir.get(), &old) != 0) {
     FailWrite(path, errno);
   }
 
   const RecordBytes bytes = EncodeRecord(record);
-  RemoveStaleTempFiles(folder);
+  RemoveStaleTempFiles(dir.get(), folder);
 
   Descriptor file;
-  const std::string temp = CreateTempFile(folder, path, file);
-  TempFileGuard guard(temp);
+  const std::string temp = CreateTempFile(dir.get(), path, file);
+  TempFileGuard guard(dir.get(), temp);
   TakeOwnerOf(file.get(), old, path);
   // After the owner: a change of owner may clear the set-id bits.
   if (replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) FailWrite(path, errno);
   WriteAll(file.get(), bytes, path);
   if (::fsync(file.get()) != 0) FailWrite(path, errno);
   if (file.Close() != 0) FailWrite(path, errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) FailWrite(path, errno);
+  if (::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) FailWrite(path, errno);
   guard.Release();
   // From here on the new record is the one on disk, so the save has
   // succeeded whatever follows. Flushing the folder makes the rename itself
   // survive a crash where the file system can; where it cannot, the rename
   // is as safe as that file system makes it.
   // Some file systems cannot flush a folder at all (EINVAL): nothing to say.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if ((dir.get() < 0 || flushFolder_(dir.get()) != 0) && errno != EINVAL)
+  const Descriptor flushable(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if ((flushable.get() < 0 || flushFolder_(flushable.get()) != 0) && errno != EINVAL)
     NotePassedOver("saved " + path + ", but cannot flush its folder: " + std::strerror(errno));
 }
 

@@ -469,6 +469,23 @@ TEST_F(FileRecordStoreTest, APlayerSavingASharedRecordOfAnotherPlayerKeepsItsGro
   EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 900}));
 }
 
+TEST_F(FileRecordStoreTest, APlayerCreatingTheDataFolderInASharedFolderGivesItThatGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a folder of another player";
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  const std::string program = scratch_.path() + "/program";
+  ASSERT_EQ(::mkdir(program.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(program.c_str(), kOtherPlayer, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(program.c_str(), 0775), 0);
+
+  EXPECT_TRUE(HoldsForThePlayer({kSharedGroup}, [&] {
+    return Saves(store_, program + "/data/record.dat", GameRecord{1, 0, 500});
+  }));
+
+  EXPECT_EQ(OwnershipOf(program + "/data").uid, kPlayer);
+  EXPECT_EQ(OwnershipOf(program + "/data").gid, kSharedGroup);
+  EXPECT_EQ(OwnershipOf(program + "/data/record.dat").gid, kSharedGroup);
+}
+
 TEST_F(FileRecordStoreTest, APlayerOutsideTheRecordsGroupKeepsTheirOwnGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs records of two players";
   ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
