@@ -583,6 +583,41 @@ TEST_F(FileRecordStoreTest, ALinkOfAnotherUserIsRefusedWithAMessageSayingSo) {
   EXPECT_EQ(FileBytes(scratch_.path() + "/passwd"), "root:x:0:0\n");
 }
 
+// A player flips the data folder with a link of theirs to a folder of
+// root's, as fast as the system lets them, while root saves: whatever the
+// moment, root writes into the real data folder or refuses, and never
+// into root's folder.
+TEST_F(FileRecordStoreTest, ADataFolderSwappedForALinkWhileRootSavesIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of two users";
+  const std::string victim = scratch_.path() + "/etc";
+  ASSERT_EQ(::mkdir(victim.c_str(), 0755), 0);
+  WriteFile(victim + "/record.dat", "root's own");
+  MakeDataFolder();
+  const std::string planted = scratch_.path() + "/planted";
+  ASSERT_EQ(::symlink("etc", planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), kPlayer, kPlayersGroup), 0);
+
+  const pid_t racer = ::fork();
+  ASSERT_GE(racer, 0);
+  if (racer == 0) {
+    for (;;) ::renameat2(AT_FDCWD, planted.c_str(), AT_FDCWD, DataFolder().c_str(), RENAME_EXCHANGE);
+  }
+  int saved = 0;
+  for (int i = 0; i < 2000; ++i) {
+    try {
+      store_.Write(RecordPath(), GameRecord{1, 0, i});
+      ++saved;
+    } catch (const RecordError&) {
+    }
+  }
+  ::kill(racer, SIGKILL);
+  ::waitpid(racer, nullptr, 0);
+
+  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own");
+  EXPECT_THAT(Entries(victim), ::testing::ElementsAre("record.dat"));
+  EXPECT_GT(saved, 0);
+}
+
 constexpr uid_t kRoot = 0;
 
 INSTANTIATE_TEST_SUITE_P(
