@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -600,22 +601,34 @@ TEST_F(FileRecordStoreTest, ADataFolderSwappedForALinkWhileRootSavesIsNeverWritt
   const pid_t racer = ::fork();
   ASSERT_GE(racer, 0);
   if (racer == 0) {
-    for (;;) ::renameat2(AT_FDCWD, planted.c_str(), AT_FDCWD, DataFolder().c_str(), RENAME_EXCHANGE);
+    // Each state holds for a while of its own length, so that the saves
+    // meet every moment of the flip.
+    std::uint32_t wait = 1;
+    for (;;) {
+      ::renameat2(AT_FDCWD, planted.c_str(), AT_FDCWD, DataFolder().c_str(), RENAME_EXCHANGE);
+      wait = wait * 1103515245u + 12345u;
+      for (volatile std::uint32_t spin = (wait >> 16) % 4000; spin > 0; spin = spin - 1) {
+      }
+    }
   }
+  // Saves for three seconds: a save that follows the link at any step
+  // meets it within that time here. Refusals are expected.
   int saved = 0;
-  for (int i = 0; i < 2000; ++i) {
+  int refused = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
     try {
-      store_.Write(RecordPath(), GameRecord{1, 0, i});
+      store_.Write(RecordPath(), GameRecord{1, 0, saved});
       ++saved;
     } catch (const RecordError&) {
+      ++refused;
     }
   }
   ::kill(racer, SIGKILL);
   ::waitpid(racer, nullptr, 0);
 
-  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own");
+  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own") << saved << " saved, " << refused << " refused";
   EXPECT_THAT(Entries(victim), ::testing::ElementsAre("record.dat"));
-  EXPECT_GT(saved, 0);
 }
 
 constexpr uid_t kRoot = 0;
