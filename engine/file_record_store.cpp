@@ -76,11 +76,11 @@ bool IsFolder(const std::string& path) {
 // Gives what this save created (the file open as fd, or the folder at path)
 // the owner and group in from: those of the record it replaces or of the
 // folder it was made in, so that a run with sudo leaves nothing its player
-// cannot replace. Where the process may not give a file away, it keeps the
-// owner it was created with, as any file would; that fails nothing.
-// A player may not give a file away but may give it any group they belong
-// to, so where the owner cannot be set the group alone is kept: a shared,
-// group-writable record stays the group's.
+// cannot replace. Where the process may not give a file away (a player), it
+// keeps the owner it was created with, as any file would, and that fails
+// nothing; but a player may give a file any group they belong to, so the
+// group alone is still kept: a shared, group-writable record stays the
+// group's.
 template <typename Chown>
 void TakeOwner(Chown chown, const struct stat& from, const std::string& what) {
   if (chown(from.st_uid, from.st_gid) == 0) return;
