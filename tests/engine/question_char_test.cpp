@@ -73,12 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"TwoUnits", u"cc", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The whole table as the game's description gives it, typed from there.
+// Every hint the game gives, typed here entry by entry, independently of
+// the program's own table.
 struct HintEntry {
   char16_t unit;
   const char16_t* hint;
 };
-constexpr HintEntry kDescribedHints[] = {
+constexpr HintEntry kHints[] = {
     // Letters, digits and signs.
     {u'c', u"小文字"}, {u'k', u"小文字"}, {u'p', u"小文字"}, {u's', u"小文字"},
     {u'v', u"小文字"}, {u'w', u"小文字"}, {u'x', u"小文字"}, {u'z', u"小文字"},
@@ -113,14 +114,14 @@ constexpr HintEntry kDescribedHints[] = {
     {u'ヨ', u"普通のヨ"}, {u'ョ', u"小さいヨ"},
 };
 
-TEST(ReadingHints, EveryCodeUnitGetsExactlyTheDescribedHintAndNoOtherUnitHasOne) {
-  ASSERT_EQ(std::size(kDescribedHints), 91u);  // the typing is complete
-  std::map<char16_t, std::u16string> described;
-  for (const HintEntry& e : kDescribedHints) ASSERT_TRUE(described.emplace(e.unit, e.hint).second);
+TEST(ReadingHints, EveryCodeUnitGetsExactlyItsHintAndNoOtherUnitHasOne) {
+  ASSERT_EQ(std::size(kHints), 91u);  // the typing is complete
+  std::map<char16_t, std::u16string> hints;
+  for (const HintEntry& e : kHints) ASSERT_TRUE(hints.emplace(e.unit, e.hint).second);
   for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
     const auto c = static_cast<char16_t>(unit);
-    const auto entry = described.find(c);
-    const std::u16string expected = entry == described.end() ? u"" : entry->second;
+    const auto entry = hints.find(c);
+    const std::u16string expected = entry == hints.end() ? u"" : entry->second;
     EXPECT_EQ(ReadingHint(std::u16string(1, c)), expected) << "U+" << std::hex << unit;
   }
 }
