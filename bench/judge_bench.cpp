@@ -84,6 +84,9 @@ std::vector<Input> Inputs() {
       {"1000x1", std::u16string(1000, u'1') + u"\n", u"1"},
       {"5000x1", std::u16string(5000, u'1') + u"\n", u"1"},
       {"10000x1", std::u16string(10000, u'1') + u"\n", u"1"},
+      // The largest text the reader accepts, every unit the asked one: the
+      // most marks a judge can meet.
+      {"limitx1", std::u16string(static_cast<std::size_t>(pelorin::kMaxReadBytes), u'1') + u"\n", u"1"},
       {"prose", Prose(), u"の"},
   };
 }
@@ -264,6 +267,11 @@ int main(int argc, char** argv) {
   if (small > 0 && large > 0)
     std::printf("  per mark: 1000x1 %.2f us, 10000x1 %.2f us, ratio %.2f\n", small * 1e6, large * 1e6,
                 large / small);
+  const double largest = gSecondsPerRun["judge/limitx1"];
+  const double tenThousand = gSecondsPerRun["judge/10000x1"];
+  if (largest > 0 && tenThousand > 0)
+    std::printf("  largest accepted text (%llu marks) / 10000 marks: %.2f\n",
+                static_cast<unsigned long long>(pelorin::kMaxReadBytes), largest / tenThousand);
   std::fflush(stdout);
   return 0;
 }

@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-
-#include "engine/descriptor.h"
 
 namespace pelorin {
 namespace {
@@ -21,7 +20,7 @@ namespace {
 std::string PosixFileReader::ReadWholeFile(const std::string& path) {
   struct stat info {};
   Descriptor file;
-  switch (OpenRegularFile(path, file, info, kMaxReadBytes)) {
+  switch (OpenRegularFile(path, file, info, kMaxReadBytes, calls_)) {
     case OpenOutcome::Opened:
       break;
     case OpenOutcome::NotRegular:
@@ -36,7 +35,10 @@ std::string PosixFileReader::ReadWholeFile(const std::string& path) {
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    // One byte past the limit is enough to tell a file that grew.
+    const std::size_t wanted =
+        std::min(sizeof buffer, static_cast<std::size_t>(kMaxReadBytes + 1 - bytes.size()));
+    const ssize_t n = calls_.read(file.get(), buffer, wanted);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;

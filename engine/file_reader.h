@@ -6,16 +6,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/descriptor.h"
+
 namespace pelorin {
 
 struct FileReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The largest file read whole: a question text is at most 10000 bytes when
-// the search finds it, and one that has grown past this since (a log named
-// .txt, a sparse file) is refused rather than held in memory.
-inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 20;
+// The largest file read whole: 64 KiB. A question text is at most 10000
+// bytes when the search finds it; one that has grown past this since (a log
+// named .txt, a sparse file) is refused. The bound is what the player can
+// wait for: judging a text marks every occurrence in the view, and a text
+// of 65536 one-byte characters, all the asked one, is the most marks an
+// accepted text can need (a few times what a 10000-byte text needs).
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{64} << 10;
 
 class FileReader {
  public:
@@ -33,7 +38,11 @@ class FileReader {
 // while it is read.
 class PosixFileReader final : public FileReader {
  public:
+  explicit PosixFileReader(const FileCalls& calls = SystemFileCalls()) : calls_(calls) {}
   std::string ReadWholeFile(const std::string& path) override;
+
+ private:
+  const FileCalls& calls_;
 };
 
 }  // namespace pelorin

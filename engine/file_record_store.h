@@ -15,14 +15,19 @@
 // beside the record, are flushed to disk and renamed over it, and the folder
 // is flushed. Until the rename, any failure removes the new file, leaves the
 // old record as it was, and throws RecordError; once renamed, the save has
-// succeeded, whether or not the folder can be flushed. Where the record is a
-// link, the file it points to is replaced and the link kept. A replaced file
-// keeps its owner, group and permission bits; a created record or folder
-// takes the owner and group of the folder it is created in. Where the
-// process may not set an owner, it keeps the default. New files that an
-// earlier save left behind (".record.dat.*" beside the record) are removed.
-// A name taken by anything but a regular file, or a record this process may
-// not write, is refused.
+// succeeded, whether or not the folder can be flushed. Where the record or
+// its folder is a link, it is written through only when every link on the
+// way and what they lead to belong to the user the process runs as; then
+// the file it points to is replaced and the link kept. Otherwise the save
+// is refused and nothing is written. A replaced file keeps its owner, group
+// and permission bits; a created record or folder takes the owner and
+// group of the folder it is created in. Where the process may not set an
+// owner, it keeps the group alone, or else the default. A save's new file
+// is named ".record.dat.<pid>.<number>.tmp"; those that a save never got to
+// rename are removed once left over (their maker gone and a minute old, or
+// an hour old), and only regular files of exactly that name. Nothing else
+// beside the record is touched. A name taken by anything but a regular
+// file, or a record this process may not write, is refused.
 
 #include <array>
 #include <string_view>

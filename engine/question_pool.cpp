@@ -52,8 +52,8 @@ bool AnotherTextRemains(const std::vector<std::string>& textFileList,
                      [&](const std::string& path) { return path != questionFile; });
 }
 
-// The draw itself; a read failure or running out of memory leaves it by
-// exception, with the entry still in the list.
+// The draw itself; a text that cannot be read or decoded, or memory running
+// out, leaves it by exception, with the entry still in the list.
 DrawOutcome Draw(GameState& state, RandomSource& random, FileReader& files) {
   auto& list = state.TextFileList;
   for (;;) {
@@ -91,6 +91,8 @@ DrawOutcome DrawText(GameState& state, RandomSource& random, FileReader& files) 
     return Draw(state, random, files);
   } catch (const FileReadError& e) {
     NotePassedOver(std::string("cannot read a question text: ") + e.what());
+  } catch (const TextCodecError& e) {
+    NotePassedOver("cannot decode the question text " + state.MondaiFile + ": " + e.what());
   } catch (const std::bad_alloc&) {
     NotePassedOver("out of memory reading the question text " + state.MondaiFile);
   }

@@ -21,9 +21,11 @@ enum class DrawOutcome {
 // Draws texts at random from TextFileList until one has a joined text of 30
 // bytes or more holding a character that may be asked. While the list holds
 // two or more entries each drawn entry leaves it, whether taken or not; the
-// only entry stays. A read failure (or memory running out) ends the draw at
-// once: CandidateText and QuestionFile keep the previous text. A draw from
-// an empty list is Unreadable. Each failure leaves one line on standard error.
+// only entry stays. A text that cannot be read (FileReadError) or decoded
+// (TextCodecError), or memory running out, ends the draw at once as
+// Unreadable: CandidateText and QuestionFile keep the previous text. A draw
+// from an empty list is Unreadable. Each failure leaves one line on standard
+// error. Any other exception is a fault and leaves the draw as it is.
 DrawOutcome DrawText(GameState& state, RandomSource& random, FileReader& files);
 
 enum class AfterQuestionEffect { None, DisableMondaiBun, DisableStart, EndGame };

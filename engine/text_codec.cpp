@@ -67,7 +67,7 @@ class Iconv {
       cd_ = iconv_open("UTF-32LE", name);
       if (cd_ != reinterpret_cast<iconv_t>(-1)) return;
     }
-    throw std::runtime_error("code page 932 conversion is not available");
+    throw TextCodecError("code page 932 conversion is not available");
   }
   ~Iconv() { iconv_close(cd_); }
   Iconv(const Iconv&) = delete;

@@ -4,10 +4,17 @@
 // The question-text pool and the view's loader both go through
 // JoinedText + DecodeText, so what is asked and what is counted agree.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace pelorin {
+
+// The system cannot convert code page 932 (some distributions ship the
+// converter in an optional package): no text in that code page can be read.
+struct TextCodecError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 enum class TextEncoding { CodePage932, Utf8 };
 
@@ -34,8 +41,9 @@ std::u16string DecodeText(const JoinedFileText& text);
 // U+E000..U+E757; an unassigned lead byte + valid trail byte
 // pair gives one U+30FB; a lead byte followed by anything else (or nothing)
 // gives U+30FB for the lead byte alone, and decoding goes on with the next.
-// The code-page functions throw std::runtime_error when the system offers no
-// code page 932 conversion to build their tables from.
+// The code-page functions (and DecodeText of a code-page text) throw
+// TextCodecError when the system offers no code page 932 conversion to build
+// their tables from; a later call tries again.
 std::u16string DecodeCp932(std::string_view bytes);
 // Characters without a code-page form become '?' (one for a surrogate pair).
 // A character with several forms gets the one Windows writes: the lowest,

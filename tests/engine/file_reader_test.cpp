@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -91,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::string();
                  },
                  0, 5000},
-        ReadCase{"AFileOfExactlyTheLimit",
+        ReadCase{"AFileOfExactly64KiB",
                  [](const std::string&, const std::string& path) {
-                   MakeFile(path, kMaxReadBytes);
+                   MakeFile(path, 65536);
                    return std::string();
                  },
-                 0, kMaxReadBytes},
-        ReadCase{"AFileOneByteOverTheLimit",
+                 0, 65536},
+        ReadCase{"AFileOneByteOver64KiB",
                  [](const std::string&, const std::string& path) {
-                   MakeFile(path, kMaxReadBytes + 1);
+                   MakeFile(path, 65537);
                    return path;
                  },
                  EFBIG, 0},
@@ -141,6 +142,89 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  EINVAL, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- What the opened file says of itself, through the system-call seam ---
+
+// The bytes the seam's read gives in all, and how many it has given.
+std::uint64_t g_readGives = 0;
+std::uint64_t g_readGiven = 0;
+int g_fstatError = 0;
+
+// A read that hands out 'a's until g_readGives bytes are out, whatever the
+// file held when it was opened: a file growing while it is read.
+ssize_t GrowingRead(int, void* buffer, std::size_t size) {
+  const std::uint64_t left = g_readGives - g_readGiven;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
+  std::memset(buffer, 'a', n);
+  g_readGiven += n;
+  return static_cast<ssize_t>(n);
+}
+
+int FailingFstat(int, struct stat*) {
+  errno = g_fstatError;
+  return -1;
+}
+
+const FileCalls kGrowingFile{SystemFileCalls().stat, SystemFileCalls().fstat, GrowingRead};
+const FileCalls kFstatFails{SystemFileCalls().stat, FailingFstat, SystemFileCalls().read};
+
+struct GrowthCase {
+  const char* name;
+  std::uint64_t grownTo;  // what the reads give, from a file of 5000 bytes
+  bool refused;
+};
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
+
+class GrowingFileTest : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(GrowingFileTest, IsRefusedOnceWhatIsReadPassesTheLimit) {
+  ScratchFolder scratch("pelorin-reader");
+  const std::string path = scratch.path() + "/text.txt";
+  MakeFile(path, 5000);
+  g_readGives = GetParam().grownTo;
+  g_readGiven = 0;
+  PosixFileReader reader(kGrowingFile);
+  if (GetParam().refused) {
+    try {
+      const std::string bytes = reader.ReadWholeFile(path);
+      ADD_FAILURE() << "read " << bytes.size() << " bytes of a file grown past the limit";
+    } catch (const FileReadError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(std::strerror(EFBIG)));
+      EXPECT_THAT(e.what(), HasSubstr(path));
+    }
+    // It stops at the first byte past the limit, not at the end of the file.
+    EXPECT_LE(g_readGiven, 65536u + 16384u);
+  } else {
+    EXPECT_EQ(reader.ReadWholeFile(path), std::string(GetParam().grownTo, 'a'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Growth, GrowingFileTest,
+    ::testing::Values(GrowthCase{"To64KiB", 65536, false},
+                      GrowthCase{"OneBytePast64KiB", 65537, true},
+                      GrowthCase{"ToTwiceTheLimit", 131072, true},
+                      GrowthCase{"ToAGibibyte", std::uint64_t{1} << 30, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class FstatFailureTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FstatFailureTest, OfTheOpenedFileIsAReadFailureWithItsReason) {
+  ScratchFolder scratch("pelorin-reader");
+  const std::string path = scratch.path() + "/text.txt";
+  MakeFile(path, 5000);
+  g_fstatError = GetParam();
+  PosixFileReader reader(kFstatFails);
+  try {
+    const std::string bytes = reader.ReadWholeFile(path);
+    ADD_FAILURE() << "read " << bytes.size() << " bytes of a file fstat could not describe";
+  } catch (const FileReadError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(std::strerror(GetParam())));
+    EXPECT_THAT(e.what(), HasSubstr(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FstatFailureTest, ::testing::Values(EIO, EOVERFLOW, ENOMEM));
 
 }  // namespace
 }  // namespace pelorin

@@ -6,12 +6,16 @@
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -415,15 +419,383 @@ TEST_F(FileRecordStoreTest, WhereTheOwnerCannotBeSetTheSaveSucceedsWithTheDefaul
   EXPECT_EQ(FileBytes(RecordPath()).size(), kRecordBytes);
 }
 
-TEST_F(FileRecordStoreTest, SavingRemovesTheNewFilesOfSavesThatNeverFinished) {
+// Whether check holds in a child that runs as the player, a member of the
+// given groups only. For tests run as root.
+bool HoldsForThePlayer(const std::vector<gid_t>& groups, const std::function<bool()>& check) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool dropped = ::setgroups(groups.size(), groups.data()) == 0 &&
+                         ::setgid(kPlayersGroup) == 0 && ::setuid(kPlayer) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Saves(FileRecordStore& store, const std::string& path, const GameRecord& record) {
+  try {
+    store.Write(path, record);
+    return true;
+  } catch (const RecordError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+}
+
+// A group the player shares with another player, and that other player.
+constexpr gid_t kSharedGroup = 4242;
+constexpr uid_t kOtherPlayer = 4243;
+
+TEST_F(FileRecordStoreTest, APlayerSavingASharedRecordOfAnotherPlayerKeepsItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs records of two players";
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  MakeDataFolder();
+  // The shared folder has no set-group-id bit: the group must come from the
+  // record, not from the folder.
+  ASSERT_EQ(::chown(DataFolder().c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(DataFolder().c_str(), 0775), 0);
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chown(RecordPath().c_str(), kOtherPlayer, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0664), 0);
+
+  EXPECT_TRUE(HoldsForThePlayer({kSharedGroup}, [&] {
+    return Saves(store_, RecordPath(), GameRecord{1, 380, 900});
+  }));
+
+  // The player may not give the file to the other player, but keeps it the
+  // group's, so the other player can still save.
+  EXPECT_EQ(OwnershipOf(RecordPath()), (Ownership{kPlayer, kSharedGroup, 0664}));
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 900}));
+}
+
+TEST_F(FileRecordStoreTest, APlayerCreatingTheDataFolderInASharedFolderGivesItThatGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a folder of another player";
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  const std::string program = scratch_.path() + "/program";
+  ASSERT_EQ(::mkdir(program.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(program.c_str(), kOtherPlayer, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(program.c_str(), 0775), 0);
+
+  EXPECT_TRUE(HoldsForThePlayer({kSharedGroup}, [&] {
+    return Saves(store_, program + "/data/record.dat", GameRecord{1, 0, 500});
+  }));
+
+  EXPECT_EQ(OwnershipOf(program + "/data").uid, kPlayer);
+  EXPECT_EQ(OwnershipOf(program + "/data").gid, kSharedGroup);
+  EXPECT_EQ(OwnershipOf(program + "/data/record.dat").gid, kSharedGroup);
+}
+
+TEST_F(FileRecordStoreTest, APlayerOutsideTheRecordsGroupKeepsTheirOwnGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs records of two players";
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  MakeDataFolder();
+  ASSERT_EQ(::chmod(DataFolder().c_str(), 0777), 0);
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chown(RecordPath().c_str(), kOtherPlayer, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0666), 0);
+
+  EXPECT_TRUE(HoldsForThePlayer({}, [&] { return Saves(store_, RecordPath(), GameRecord{1, 0, 500}); }));
+
+  EXPECT_EQ(OwnershipOf(RecordPath()), (Ownership{kPlayer, kPlayersGroup, 0666}));
+}
+
+// --- Links on the way to the record ---
+
+// Who runs the save, and whose the link and what it leads to are.
+struct LinkCase {
+  const char* name;
+  bool dataIsTheLink;  // the data folder is the link, else record.dat is
+  uid_t linkOwner;
+  uid_t targetOwner;   // of the file and the folder the link leads to
+  bool targetExists;
+  bool byThePlayer;    // else by root
+  bool written;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkOwnerTest : public FileRecordStoreTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkOwnerTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheSavingUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of two users";
+  const LinkCase& c = GetParam();
+  const uid_t root = 0;
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  const std::string elsewhere = scratch_.path() + "/elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(elsewhere.c_str(), c.targetOwner, c.targetOwner == root ? 0 : kPlayersGroup), 0);
+  std::string link;
+  std::string target;
+  if (c.dataIsTheLink) {
+    link = DataFolder();
+    target = elsewhere + "/record.dat";
+    ASSERT_EQ(::symlink("elsewhere", link.c_str()), 0);
+  } else {
+    MakeDataFolder();
+    ASSERT_EQ(::chown(DataFolder().c_str(), c.linkOwner, c.linkOwner == root ? 0 : kPlayersGroup), 0);
+    link = RecordPath();
+    target = elsewhere + "/real.dat";
+    ASSERT_EQ(::symlink("../elsewhere/real.dat", link.c_str()), 0);
+  }
+  ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner == root ? 0 : kPlayersGroup), 0);
+  if (c.targetExists) {
+    WriteFile(target, kFiveThreeEightySevenHundred);
+    ASSERT_EQ(::chown(target.c_str(), c.targetOwner, c.targetOwner == root ? 0 : kPlayersGroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  }
+  const auto elsewhereBefore = Entries(elsewhere);
+  const auto dataBefore = Entries(DataFolder());
+
+  const GameRecord record{1, 380, 900};
+  const bool saved = c.byThePlayer
+                         ? HoldsForThePlayer({}, [&] { return Saves(store_, RecordPath(), record); })
+                         : Saves(store_, RecordPath(), record);
+
+  EXPECT_EQ(saved, c.written);
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+  if (c.written) {
+    EXPECT_THAT(store_.Read(target), Optional(record));
+  } else {
+    // Nothing written anywhere: the target as it was, no new file.
+    if (c.targetExists) {
+      EXPECT_EQ(FileBytes(target), kFiveThreeEightySevenHundred);
+    }
+    EXPECT_EQ(Entries(elsewhere), elsewhereBefore);
+    EXPECT_EQ(Entries(DataFolder()), dataBefore);
+  }
+}
+
+TEST_F(FileRecordStoreTest, ALinkOfAnotherUserIsRefusedWithAMessageSayingSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of two users";
+  MakeDataFolder();
+  WriteFile(scratch_.path() + "/passwd", "root:x:0:0\n");
+  ASSERT_EQ(::symlink((scratch_.path() + "/passwd").c_str(), RecordPath().c_str()), 0);
+  ASSERT_EQ(::lchown(RecordPath().c_str(), kPlayer, kPlayersGroup), 0);
+  try {
+    store_.Write(RecordPath(), GameRecord{1, 0, 500});
+    ADD_FAILURE() << "saved through another user's link";
+  } catch (const RecordError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(RecordPath()));
+    EXPECT_THAT(e.what(), HasSubstr("link of another user"));
+  }
+  EXPECT_EQ(FileBytes(scratch_.path() + "/passwd"), "root:x:0:0\n");
+}
+
+// A player flips the data folder with a link of theirs to a folder of
+// root's, as fast as the system lets them, while root saves: whatever the
+// moment, root writes into the real data folder or refuses, and never
+// into root's folder.
+TEST_F(FileRecordStoreTest, ADataFolderSwappedForALinkWhileRootSavesIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs files of two users";
+  const std::string victim = scratch_.path() + "/etc";
+  ASSERT_EQ(::mkdir(victim.c_str(), 0755), 0);
+  WriteFile(victim + "/record.dat", "root's own");
+  MakeDataFolder();
+  const std::string planted = scratch_.path() + "/planted";
+  ASSERT_EQ(::symlink("etc", planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), kPlayer, kPlayersGroup), 0);
+
+  const pid_t racer = ::fork();
+  ASSERT_GE(racer, 0);
+  if (racer == 0) {
+    // Each state holds for a while of its own length, so that the saves
+    // meet every moment of the flip.
+    std::uint32_t wait = 1;
+    for (;;) {
+      ::renameat2(AT_FDCWD, planted.c_str(), AT_FDCWD, DataFolder().c_str(), RENAME_EXCHANGE);
+      wait = wait * 1103515245u + 12345u;
+      for (volatile std::uint32_t spin = (wait >> 16) % 4000; spin > 0; spin = spin - 1) {
+      }
+    }
+  }
+  // Saves for three seconds: a save that follows the link at any step
+  // meets it within that time here. Refusals are expected.
+  int saved = 0;
+  int refused = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    try {
+      store_.Write(RecordPath(), GameRecord{1, 0, saved});
+      ++saved;
+    } catch (const RecordError&) {
+      ++refused;
+    }
+  }
+  ::kill(racer, SIGKILL);
+  ::waitpid(racer, nullptr, 0);
+
+  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own") << saved << " saved, " << refused << " refused";
+  EXPECT_THAT(Entries(victim), ::testing::ElementsAre("record.dat"));
+}
+
+constexpr uid_t kRoot = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkOwnerTest,
+    ::testing::Values(
+        LinkCase{"RootsLinkToRootsFile", false, kRoot, kRoot, true, false, true},
+        LinkCase{"PlayersLinkToRootsFile", false, kPlayer, kRoot, true, false, false},
+        LinkCase{"RootsLinkToPlayersFile", false, kRoot, kPlayer, true, false, false},
+        LinkCase{"PlayersLinkToPlayersFileSavedByRoot", false, kPlayer, kPlayer, true, false, false},
+        LinkCase{"PlayersLinkToPlayersFileSavedByThePlayer", false, kPlayer, kPlayer, true, true, true},
+        LinkCase{"RootsLinkToAMissingFileInRootsFolder", false, kRoot, kRoot, false, false, true},
+        LinkCase{"RootsLinkToAMissingFileInPlayersFolder", false, kRoot, kPlayer, false, false, false},
+        LinkCase{"PlayersLinkToAMissingFileInRootsFolder", false, kPlayer, kRoot, false, false, false},
+        LinkCase{"DataIsRootsLinkToRootsFolder", true, kRoot, kRoot, true, false, true},
+        LinkCase{"DataIsPlayersLinkToRootsFolder", true, kPlayer, kRoot, true, false, false},
+        LinkCase{"DataIsRootsLinkToPlayersFolder", true, kRoot, kPlayer, true, false, false},
+        LinkCase{"DataIsPlayersLinkToPlayersFolderSavedByThePlayer", true, kPlayer, kPlayer, true, true,
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- What a save removes beside the record ---
+
+// No process ever has this id: the kernel's ids stop at 2^22.
+const std::string kGonePid = std::to_string((1 << 22) + 1);
+// The first process is there as long as the system is.
+const std::string kLivePid = "1";
+
+enum class Kind { File, Folder, Pipe, Link, SecondName };
+
+struct SweepCase {
+  const char* name;
+  std::string entry;  // its name in the data folder
+  Kind kind;
+  long ageSeconds;    // how long ago it was last written
+  bool removed;
+};
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+// Sets the last change of the entry at path (not of what a link points to).
+void Age(const std::string& path, long seconds) {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class StaleSweepTest : public FileRecordStoreTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(StaleSweepTest, RemovesOnlyTheLeftOverNewFilesOfSaves) {
+  const SweepCase& c = GetParam();
   MakeDataFolder();
   WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
-  WriteFile(DataFolder() + "/.record.dat.4242.123456.tmp", "half");
-  WriteFile(DataFolder() + "/.record.dat.1.2.tmp", "");
-  WriteFile(DataFolder() + "/notes.txt", "kept");
+  const std::string entry = DataFolder() + "/" + c.entry;
+  const std::string outside = scratch_.path() + "/outside";
+  WriteFile(outside, "the player's");
+  switch (c.kind) {
+    case Kind::File: WriteFile(entry, "half"); break;
+    case Kind::Folder: ASSERT_EQ(::mkdir(entry.c_str(), 0755), 0); break;
+    case Kind::Pipe: ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0); break;
+    case Kind::Link: ASSERT_EQ(::symlink(outside.c_str(), entry.c_str()), 0); break;
+    case Kind::SecondName: ASSERT_EQ(::link(outside.c_str(), entry.c_str()), 0); break;
+  }
+  Age(entry, c.ageSeconds);
+
   store_.Write(RecordPath(), GameRecord{1, 380, 700});
-  EXPECT_THAT(Entries(DataFolder()), ::testing::UnorderedElementsAre("record.dat", "notes.txt"));
+
+  struct stat info {};
+  EXPECT_EQ(::lstat(entry.c_str(), &info) != 0, c.removed);
+  EXPECT_EQ(FileBytes(outside), "the player's");
+  const auto left = Entries(DataFolder());
+  if (c.removed) {
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("record.dat"));
+  } else {
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("record.dat", c.entry));
+  }
   EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 700}));
+}
+
+constexpr long kJustNow = 0;
+constexpr long kTwoMinutes = 2 * 60;
+constexpr long kTwoHours = 2 * 60 * 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, StaleSweepTest,
+    ::testing::Values(
+        // A save's new file whose maker is gone, from a save that would have
+        // ended long ago.
+        SweepCase{"MakerGoneTwoMinutesAgo", ".record.dat." + kGonePid + ".123456.tmp", Kind::File,
+                  kTwoMinutes, true},
+        SweepCase{"MakerGoneNumberZero", ".record.dat." + kGonePid + ".0.tmp", Kind::File, kTwoMinutes,
+                  true},
+        SweepCase{"MakerGoneNineDigitNumber", ".record.dat." + kGonePid + ".999999999.tmp", Kind::File,
+                  kTwoMinutes, true},
+        // A save in progress in a copy this process cannot see.
+        SweepCase{"MakerGoneButJustWritten", ".record.dat." + kGonePid + ".123456.tmp", Kind::File,
+                  kJustNow, false},
+        // A live maker may still be saving; an id held for hours is another process's.
+        SweepCase{"MakerAliveTwoMinutes", ".record.dat." + kLivePid + ".123456.tmp", Kind::File,
+                  kTwoMinutes, false},
+        SweepCase{"MakerAliveTwoHours", ".record.dat." + kLivePid + ".123456.tmp", Kind::File, kTwoHours,
+                  true},
+        // The player's own files, however old.
+        SweepCase{"Backup", ".record.dat.bak", Kind::File, kTwoHours, false},
+        SweepCase{"Original", ".record.dat.orig", Kind::File, kTwoHours, false},
+        SweepCase{"CopyOfANewFile", ".record.dat." + kGonePid + ".123456.tmp.bak", Kind::File, kTwoHours,
+                  false},
+        SweepCase{"NoSuffix", ".record.dat." + kGonePid + ".123456", Kind::File, kTwoHours, false},
+        SweepCase{"OtherSuffix", ".record.dat." + kGonePid + ".123456.TMP", Kind::File, kTwoHours, false},
+        SweepCase{"NoNumber", ".record.dat." + kGonePid + "..tmp", Kind::File, kTwoHours, false},
+        SweepCase{"NoProcess", ".record.dat..123456.tmp", Kind::File, kTwoHours, false},
+        SweepCase{"ProcessZero", ".record.dat.0.123456.tmp", Kind::File, kTwoHours, false},
+        SweepCase{"LetterInTheProcess", ".record.dat.1x.123456.tmp", Kind::File, kTwoHours, false},
+        SweepCase{"TenDigitNumber", ".record.dat." + kGonePid + ".1234567890.tmp", Kind::File, kTwoHours,
+                  false},
+        SweepCase{"ThreeNumbers", ".record.dat." + kGonePid + ".1.2.tmp", Kind::File, kTwoHours, false},
+        SweepCase{"WithoutTheDot", "record.dat." + kGonePid + ".123456.tmp", Kind::File, kTwoHours,
+                  false},
+        // The right name on something a save never makes.
+        SweepCase{"AFolder", ".record.dat." + kGonePid + ".1.tmp", Kind::Folder, kTwoHours, false},
+        SweepCase{"APipe", ".record.dat." + kGonePid + ".1.tmp", Kind::Pipe, kTwoHours, false},
+        SweepCase{"ALink", ".record.dat." + kGonePid + ".1.tmp", Kind::Link, kTwoHours, false},
+        SweepCase{"ASecondNameOfAFile", ".record.dat." + kGonePid + ".1.tmp", Kind::SecondName,
+                  kTwoHours, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two copies of the game saving over the same record at the same moment,
+// each in a process of its own: neither ever takes the other's new file.
+TEST_F(FileRecordStoreTest, TwoCopiesSavingAtOnceBothAlwaysSucceed) {
+  constexpr int kSaves = 300;
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  pid_t copies[2];
+  for (int copy = 0; copy < 2; ++copy) {
+    copies[copy] = ::fork();
+    ASSERT_GE(copies[copy], 0);
+    if (copies[copy] == 0) {
+      ::close(gate[1]);
+      char go;
+      if (::read(gate[0], &go, 1) < 0) ::_exit(254);
+      FileRecordStore store;
+      int failed = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          store.Write(RecordPath(), GameRecord{1, copy, i});
+        } catch (const RecordError& e) {
+          if (failed++ == 0) std::fprintf(stderr, "copy %d: %s\n", copy, e.what());
+        }
+      }
+      ::_exit(failed > 200 ? 200 : failed);
+    }
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // both start now
+  for (int copy = 0; copy < 2; ++copy) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(copies[copy], &status, 0), copies[copy]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of copy " << copy;
+  }
+  EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
+  const auto last = store_.Read(RecordPath());
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->RecHighScore, kSaves - 1);
 }
 
 // The folder the failing flush was asked to flush.

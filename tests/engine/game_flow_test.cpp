@@ -809,7 +809,13 @@ TEST_P(Failures, AreHandledOnlyWhenExpected) {
     EXPECT_NO_THROW(c.act(g));
     EXPECT_FALSE(g.view.boxes.empty());
   } else {
-    EXPECT_THROW(c.act(g), std::logic_error);
+    // The fault itself reaches the window's error box, whatever its type.
+    try {
+      c.act(g);
+      ADD_FAILURE() << "the fault was passed over";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "bug");
+    }
   }
 }
 
@@ -824,10 +830,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"UnreadableText", [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
                     kDraw, true},
+        FailureCase{"TextThatCannotBeDecoded",
+                    [](Game& g) {
+                      g.files.failure = std::make_exception_ptr(
+                          TextCodecError("code page 932 conversion is not available"));
+                    },
+                    kDraw, true},
         FailureCase{"MemoryRunningOutInTheDraw",
                     [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); }, kDraw, true},
         FailureCase{"AFaultInTheDraw",
                     [](Game& g) { g.files.failure = std::make_exception_ptr(std::logic_error("bug")); }, kDraw,
+                    false},
+        // A failure of the run time that says nothing of the text.
+        FailureCase{"ARunTimeFaultInTheDraw",
+                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::range_error("bug")); }, kDraw,
                     false},
         FailureCase{"ViewThatCannotLoad",
                     [](Game& g) { g.view.loadFailure = std::make_exception_ptr(ViewLoadError("bad")); }, kDraw,

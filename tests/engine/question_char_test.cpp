@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,11 +73,57 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"TwoUnits", u"cc", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadingHints, ExactlyNinetyOneCodeUnitsHaveAHint) {
-  int withHint = 0;
-  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit)
-    if (!ReadingHint(std::u16string(1, static_cast<char16_t>(unit))).empty()) ++withHint;
-  EXPECT_EQ(withHint, 91);
+// Every hint the game gives, typed here entry by entry, independently of
+// the program's own table.
+struct HintEntry {
+  char16_t unit;
+  const char16_t* hint;
+};
+constexpr HintEntry kHints[] = {
+    // Letters, digits and signs.
+    {u'c', u"小文字"}, {u'k', u"小文字"}, {u'p', u"小文字"}, {u's', u"小文字"},
+    {u'v', u"小文字"}, {u'w', u"小文字"}, {u'x', u"小文字"}, {u'z', u"小文字"},
+    {u'ｃ', u"小文字"}, {u'ｋ', u"小文字"}, {u'ｐ', u"小文字"}, {u'ｓ', u"小文字"},
+    {u'ｖ', u"小文字"}, {u'ｗ', u"小文字"}, {u'ｘ', u"小文字"}, {u'ｚ', u"小文字"},
+    {u'C', u"大文字"}, {u'K', u"大文字"}, {u'P', u"大文字"}, {u'S', u"大文字"},
+    {u'V', u"大文字"}, {u'W', u"大文字"}, {u'X', u"大文字"}, {u'Z', u"大文字"},
+    {u'Ｃ', u"大文字"}, {u'Ｋ', u"大文字"}, {u'Ｐ', u"大文字"}, {u'Ｓ', u"大文字"},
+    {u'Ｖ', u"大文字"}, {u'Ｗ', u"大文字"}, {u'Ｘ', u"大文字"}, {u'Ｚ', u"大文字"},
+    {u'I', u"大文字のアイ"}, {u'Ｉ', u"大文字のアイ"},
+    {u'l', u"小文字のエル"}, {u'ｌ', u"小文字のエル"},
+    {u'o', u"小文字のオー"}, {u'ｏ', u"小文字のオー"},
+    {u'O', u"大文字のオー"}, {u'Ｏ', u"大文字のオー"},
+    {u'0', u"ゼロ"}, {u'０', u"ゼロ"},
+    {u'1', u"いち"}, {u'１', u"いち"}, {u'一', u"いち"},
+    {u'ー', u"のばす音"},
+    {u'-', u"ハイフォン"}, {u'－', u"ハイフォン"},
+    {u'_', u"アンダーバー"}, {u'＿', u"アンダーバー"},
+    {u'。', u"まる(文の最後)"},
+    {u'へ', u"ひらがな"}, {u'り', u"ひらがな"},
+    {u'ヘ', u"カタカナ"}, {u'リ', u"カタカナ"},
+    // Kana: normal and small forms.
+    {u'あ', u"普通のあ"}, {u'ぁ', u"小さいあ"}, {u'い', u"普通のい"}, {u'ぃ', u"小さいい"},
+    {u'う', u"普通のう"}, {u'ぅ', u"小さいう"}, {u'え', u"普通のえ"}, {u'ぇ', u"小さいえ"},
+    {u'お', u"普通のお"}, {u'ぉ', u"小さいお"}, {u'つ', u"普通のつ"}, {u'っ', u"小さいつ"},
+    {u'や', u"普通のや"}, {u'ゃ', u"小さいや"}, {u'ゆ', u"普通のゆ"}, {u'ゅ', u"小さいゆ"},
+    {u'よ', u"普通のよ"}, {u'ょ', u"小さいよ"},
+    {u'ア', u"普通のア"}, {u'ァ', u"小さいア"}, {u'イ', u"普通のイ"}, {u'ィ', u"小さいイ"},
+    {u'ウ', u"普通のウ"}, {u'ゥ', u"小さいウ"}, {u'エ', u"普通のエ"}, {u'ェ', u"小さいエ"},
+    {u'オ', u"普通のオ"}, {u'ォ', u"小さいオ"}, {u'ツ', u"普通のツ"}, {u'ッ', u"小さいツ"},
+    {u'ヤ', u"普通のヤ"}, {u'ャ', u"小さいヤ"}, {u'ユ', u"普通のユ"}, {u'ュ', u"小さいユ"},
+    {u'ヨ', u"普通のヨ"}, {u'ョ', u"小さいヨ"},
+};
+
+TEST(ReadingHints, EveryCodeUnitGetsExactlyItsHintAndNoOtherUnitHasOne) {
+  ASSERT_EQ(std::size(kHints), 91u);  // the typing is complete
+  std::map<char16_t, std::u16string> hints;
+  for (const HintEntry& e : kHints) ASSERT_TRUE(hints.emplace(e.unit, e.hint).second);
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    const auto c = static_cast<char16_t>(unit);
+    const auto entry = hints.find(c);
+    const std::u16string expected = entry == hints.end() ? u"" : entry->second;
+    EXPECT_EQ(ReadingHint(std::u16string(1, c)), expected) << "U+" << std::hex << unit;
+  }
 }
 
 // --- What may be drawn ---

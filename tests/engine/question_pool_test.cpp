@@ -3,8 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -227,6 +231,51 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"Folder", Fixture("")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Linked with --wrap=iconv_open: while g_noCp932 is set, the system offers
+// no code page 932 converter, as on a system without the optional package
+// that holds it.
+bool g_noCp932 = false;
+
+}  // namespace
+}  // namespace pelorin
+
+extern "C" iconv_t __real_iconv_open(const char* to, const char* from);
+extern "C" iconv_t __wrap_iconv_open(const char* to, const char* from) {
+  const std::string_view name = from;
+  if (pelorin::g_noCp932 && (name == "CP932" || name == "WINDOWS-31J")) {
+    errno = EINVAL;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  return __real_iconv_open(to, from);
+}
+
+namespace pelorin {
+namespace {
+
+// The code page's tables are built once, at the first text decoded, so the
+// case runs in a process of its own in which nothing has been decoded yet.
+TEST_F(PoolTest, WithoutTheCodePageConverterTheDrawBringsTheReadBoxAndTheGameGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetTexts({Fixture("text_a.txt"), Fixture("text_c.txt")});
+        state().CandidateText = u"before";
+        g_noCp932 = true;
+        Click(Control::BtnMondaiBun);
+        const bool readBox = view.boxes == std::vector<std::u16string>{Info(text::kCannotReadText)};
+        const bool unchanged = state().CandidateText == u"before" && state().TextFileList.size() == 2 &&
+                               !view.IsVisible(Label::LblVesk) && view.IsEnabled(Control::BtnMondaiBun);
+        // The converter back, the next press poses a question.
+        g_noCp932 = false;
+        view.boxes.clear();
+        Click(Control::BtnMondaiBun);
+        const bool posed = view.boxes.empty() && view.IsVisible(Label::LblVesk);
+        std::fprintf(stderr, "box %d unchanged %d posed %d\n", readBox, unchanged, posed);
+        std::exit(readBox && unchanged && posed ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "box 1 unchanged 1 posed 1");
+}
+
 TEST_F(PoolTest, TextsDroppedBeforeAFailedReadStayDropped) {
   SetTexts({Fixture("nul_first.txt"), Fixture("no_such_text.txt"), Fixture("text_c.txt")});
 
@@ -307,9 +356,14 @@ class AfterQuestionRowTest : public PoolTest, public ::testing::WithParamInterfa
 
 TEST_P(AfterQuestionRowTest, AppliesExactlyOneRow) {
   const RowCase& c = GetParam();
-  state().AllTextFiles = {"/texts/current.txt", "/texts/other.txt"};
+  state().AllTextFiles = {"/texts/current.txt", "/texts/other.txt", "/texts/unreadable.txt"};
   state().TextFileList = c.list;
-  state().MondaiFile = state().QuestionFile = "/texts/current.txt";
+  // The question came from current.txt, and the press of 「問題文」 after it
+  // failed on unreadable.txt, which stays in the list: whether another text
+  // remains is asked of the text the question came from, not of the file
+  // last tried.
+  state().QuestionFile = "/texts/current.txt";
+  state().MondaiFile = "/texts/unreadable.txt";
   state().CandidateText = c.candidate;
   state().QuestionChar = u"q";
   state().QuestionNo = 5;
@@ -355,7 +409,15 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"OnlyBlanksLeftNoOtherText", u"q" + kBlanks40, {"/texts/current.txt"},
                 std::u16string(text::kTextUsedUpGameOver), true, false, true},
         RowCase{"OnlyBlanksLeftAnotherText", u"q" + kBlanks40, {"/texts/other.txt"},
-                std::u16string(text::kTextUsedUpChooseAnother), true, false, false}),
+                std::u16string(text::kTextUsedUpChooseAnother), true, false, false},
+        // Only the file that failed is left beside the current text: it is
+        // another text, though it is the last one tried.
+        RowCase{"ThirtyLeftOnlyTheFailedFileBeside", u"q" + k30, {"/texts/unreadable.txt"}, u"",
+                true, true, false},
+        RowCase{"TwentyNineLeftOnlyTheFailedFileBeside", u"q" + k29, {"/texts/unreadable.txt"},
+                std::u16string(text::kTextUsedUpChooseAnother), true, false, false},
+        RowCase{"ThirtyLeftTheFailedFileAndTheCurrent", u"q" + k30,
+                {"/texts/current.txt", "/texts/unreadable.txt"}, u"", true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Through the handlers ---
