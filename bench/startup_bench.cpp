@@ -23,7 +23,8 @@
 //
 // The three programs take turns, each round in a rotated order, so a drift
 // of the machine spreads over all of them; the first round only warms the
-// caches. Prints medians, and the load average before and after.
+// caches. Prints medians, the median of the rounds' own ratios, and the load
+// average before and after.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -168,7 +169,7 @@ bool StartAccessibilityBus() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int runs = 15;
+  int runs = 31;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
 
@@ -221,8 +222,14 @@ int main(int argc, char* argv[]) {
                 (std::string(programs[k].label) + ":").c_str(),
                 MedianOf(s, [](const Sample& x) { return x.toMap; }), paint[k], peak[k] / 1024.0);
   }
-  std::printf("ratio game/bare window with text, to the first paint: %.2f (target <= 1.1)\n",
-              paint[0] / paint[2]);
+  // Each round's programs ran back to back: the median of the rounds'
+  // ratios follows the load of a shared machine less than the medians do.
+  std::vector<double> roundRatios;
+  for (std::size_t r = 0; r < programs[0].samples.size(); ++r)
+    roundRatios.push_back(programs[0].samples[r].toPaint / programs[2].samples[r].toPaint);
+  std::printf("ratio game/bare window with text, to the first paint: %.2f (target <= 1.1); "
+              "median of the rounds' ratios %.2f\n",
+              paint[0] / paint[2], Median(roundRatios));
   std::printf("ratio game/bare window, to the first paint: %.2f; peak memory %.2f\n", paint[0] / paint[1],
               static_cast<double>(peak[0]) / peak[1]);
   std::printf("game peak memory %.1f MiB (target < 40)\n", peak[0] / 1024.0);

@@ -32,9 +32,11 @@ bool FamilyHasBold(const QString& family) {
 }
 
 // The width of the regular face's outline of a vertical bar at the pixel
-// size of bold. One regular font of each family and slant is loaded, and
-// resized: a resized raw font shares the face already open, where a regular
-// font of each size would be looked up and loaded anew.
+// size of bold. One regular font of each family and slant is loaded (at the
+// 12 pixels of the window's menu, which it loads anyway) and resized: a
+// resized raw font shares the face already open, where a regular font of
+// each size would be looked up and loaded anew, which costs about as much as
+// drawing the caption.
 qreal RegularBarWidth(const QFont& bold) {
   struct Reference {
     QRawFont font;
