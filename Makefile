@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkgconf \
 	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
-	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
+	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev libxdamage-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
 	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse \
 	lintian man-db

@@ -1,11 +1,13 @@
 // The judge's count in the real view, offscreen: the count and its marks,
-// the layout and the first paint after it, in this thread's processor time. The peer, in the same run and the
-// same view: the identical marked document built in one pass.
+// the layout and the first paint after it, in this thread's processor time.
+// The peer, in the same run and the same view: the identical marked document
+// built in one pass.
 //
-// Prints, for each input, judge time / one-pass time, and the time per mark
-// on 10000 × "1" against 1000 × "1".
-
-#include <benchmark/benchmark.h>
+//   build/judge_bench [--repetitions N]
+//
+// Prints, for each input, the median judge time and one-pass time over N
+// interleaved repetitions and their ratio, and the judge's median time per
+// mark on 10000 × "1" against 1000 × "1".
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -13,10 +15,12 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <ctime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +130,7 @@ struct Bench {
     const double start = ThreadSeconds();
     const std::int32_t count = pelorin::MarkEveryOccurrence(*view, in.asked);
     Settle();
-    benchmark::DoNotOptimize(count);
+    (void)count;
     return ThreadSeconds() - start;
   }
 
@@ -173,43 +177,13 @@ struct Bench {
   }
 };
 
-// Made after the application object and destroyed before it.
-Bench* gBench = nullptr;
-Bench& TheBench() { return *gBench; }
-
-// Runs each benchmark's manual times through to the ratios printed at the end.
-std::map<std::string, double> gSecondsPerRun;
-
-void RecordTime(const std::string& name, double seconds, int iteration) {
-  auto& total = gSecondsPerRun[name];
-  total = (total * iteration + seconds) / (iteration + 1);
-}
-
-void BM_Judge(benchmark::State& state, const Input& in) {
-  Bench& b = TheBench();
-  int i = 0;
-  for (auto _ : state) {
-    b.ShowQuestion(in.text);
-    const double s = b.Judge(in);
-    state.SetIterationTime(s);
-    RecordTime("judge/" + in.name, s, i++);
-  }
-}
-
-void BM_OnePass(benchmark::State& state, const Input& in) {
-  Bench& b = TheBench();
-  int i = 0;
-  for (auto _ : state) {
-    b.ShowQuestion(in.text);
-    const double s = b.OnePass(in);
-    state.SetIterationTime(s);
-    RecordTime("onepass/" + in.name, s, i++);
-  }
-}
+// The judge and its peer, timed in turns on each input.
+struct Times {
+  std::vector<double> judge, onePass;
+};
 
 // Both ways end in the same document, or the comparison means nothing.
-bool SameDocuments(const Input& in) {
-  Bench& b = TheBench();
+bool SameDocuments(Bench& b, const Input& in) {
   b.ShowQuestion(in.text);
   b.Judge(in);
   const QString judged = b.edit->document()->toHtml();
@@ -231,44 +205,84 @@ bool SameDocuments(const Input& in) {
   return same;
 }
 
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string LoadAverage() {
+  std::ifstream load("/proc/loadavg");
+  std::string one, five, fifteen;
+  load >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   pelorin::ui::InstallFontSubstitutions();
-  benchmark::Initialize(&argc, argv);
-  auto bench = std::make_unique<Bench>();
-  gBench = bench.get();
+  int repetitions = 15;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+      repetitions = std::max(1, std::atoi(argv[++i]));
+  Bench bench;
 
   const std::vector<Input> inputs = Inputs();
-  for (const Input& in : inputs) {
-    if (!SameDocuments(in)) return 1;
-    benchmark::RegisterBenchmark(("judge/" + in.name).c_str(), BM_Judge, in)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("onepass/" + in.name).c_str(), BM_OnePass, in)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  for (const Input& in : inputs)
+    if (!SameDocuments(bench, in)) return 1;
 
-  std::printf("\nRatios (target: judge/one-pass <= 1.2 each; per-mark 10000/1000 <= 1.5)\n");
-  for (const Input& in : inputs) {
-    const double judge = gSecondsPerRun["judge/" + in.name];
-    const double onePass = gSecondsPerRun["onepass/" + in.name];
-    if (judge > 0 && onePass > 0)
-      std::printf("  %-8s judge %8.2f ms  one-pass %8.2f ms  ratio %.2f\n", in.name.c_str(),
-                  judge * 1e3, onePass * 1e3, judge / onePass);
+  // Every repetition times each input once both ways, the judge first in
+  // one repetition and the one-pass peer first in the next, so a drift of a
+  // shared machine falls on both alike. The first repetition warms caches.
+  const std::string loadBefore = LoadAverage();
+  std::vector<Times> times(inputs.size());
+  for (int r = 0; r <= repetitions; ++r) {
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      const Input& in = inputs[k];
+      double judge = 0, onePass = 0;
+      if (r % 2 == 0) {
+        bench.ShowQuestion(in.text);
+        judge = bench.Judge(in);
+        bench.ShowQuestion(in.text);
+        onePass = bench.OnePass(in);
+      } else {
+        bench.ShowQuestion(in.text);
+        onePass = bench.OnePass(in);
+        bench.ShowQuestion(in.text);
+        judge = bench.Judge(in);
+      }
+      if (r == 0) continue;
+      times[k].judge.push_back(judge);
+      times[k].onePass.push_back(onePass);
+    }
   }
-  const double small = gSecondsPerRun["judge/1000x1"] / 1000;
-  const double large = gSecondsPerRun["judge/10000x1"] / 10000;
-  if (small > 0 && large > 0)
-    std::printf("  per mark: 1000x1 %.2f us, 10000x1 %.2f us, ratio %.2f\n", small * 1e6, large * 1e6,
-                large / small);
-  const double largest = gSecondsPerRun["judge/limitx1"];
-  const double tenThousand = gSecondsPerRun["judge/10000x1"];
+  const std::string loadAfter = LoadAverage();
+
+  std::printf("%d interleaved repetitions, medians of this thread's processor time\n", repetitions);
+  std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
+  std::printf("Ratios (target: judge/one-pass <= 1.2 each; per-mark 10000/1000 <= 1.5)\n");
+  std::vector<double> judgeMedian(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    judgeMedian[k] = Median(times[k].judge);
+    const double onePass = Median(times[k].onePass);
+    std::printf("  %-8s judge %8.2f ms  one-pass %8.2f ms  ratio %.2f\n", inputs[k].name.c_str(),
+                judgeMedian[k] * 1e3, onePass * 1e3, judgeMedian[k] / onePass);
+  }
+  auto medianOf = [&](const char* name) {
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      if (inputs[k].name == name) return judgeMedian[k];
+    return 0.0;
+  };
+  const double small = medianOf("1000x1") / 1000;
+  const double large = medianOf("10000x1") / 10000;
+  std::printf("  per mark: 1000x1 %.2f us, 10000x1 %.2f us, ratio %.2f\n", small * 1e6, large * 1e6,
+              large / small);
+  const double largest = medianOf("limitx1");
+  const double tenThousand = medianOf("10000x1");
   if (largest > 0 && tenThousand > 0)
     std::printf("  largest accepted text (%llu marks) / 10000 marks: %.2f\n",
                 static_cast<unsigned long long>(pelorin::kMaxReadBytes), largest / tenThousand);

@@ -1,29 +1,47 @@
-// startup_bench: how long the game takes from its start to its first shown
-// main window, and its peak memory then, against a bare Qt window of the same
-// size measured the same way in the same run.
+// startup_bench: how long the game takes from its start to the first paint
+// of its main window, and its peak memory then, against two bare Qt windows
+// of the same size measured the same way in the same run.
 //
-//   xvfb-run -a build/startup_bench [--runs N]
+//   dbus-run-session -- xvfb-run -a build/startup_bench [--runs N]
 //
 // Measured from outside, so the game needs no switch of its own: the
-// benchmark starts each program, watches the X server for the map of its
-// first top-level window (the window is painted when it is mapped), and
-// reads the process's peak resident memory at that moment. The game's
-// start-up search begins at its first timer tick, after the map.
+// benchmark starts each program and watches the X server. It follows every
+// top-level window the program creates with the DAMAGE extension, and the
+// first damage to a mapped one is the first paint (Qt paints only once the
+// window is mapped and exposed, and the window has no background of its
+// own for the server to draw). The process's peak resident memory is read at
+// that moment. The game's start-up search begins at its first timer tick,
+// after the first paint.
 //
 // Two peers: the bare window, which draws no text and so never loads a font,
-// and the same window with one line of Japanese in the game's face.
+// and the same window with one line of Japanese in the game's face. All three
+// set up accessibility before they show their window, as the game does.
+//
+// With a session bus the accessibility bus is started first, as a desktop
+// session does, so every program asks it whether a screen reader runs, as
+// on a desktop. Without one the figures say so.
+//
+// The three programs take turns, each round in a rotated order, so a drift
+// of the machine spreads over all of them; the first round only warms the
+// caches. Prints medians, the median of the rounds' own ratios, and the load
+// average before and after.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +50,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Sample {
-  double milliseconds;
-  long peakKiB;
+  double toMap;    // ms from the start to the map of the first window
+  double toPaint;  // ms from the start to the first paint in a mapped window
+  long peakKiB;    // the process's peak resident memory at the first paint
+};
+
+struct Program {
+  const char* label;
+  std::string path;
+  const char* argument;
+  std::vector<Sample> samples;
 };
 
 long PeakKiB(pid_t pid) {
@@ -44,37 +70,75 @@ long PeakKiB(pid_t pid) {
   return -1;
 }
 
-bool Measure(Display* display, const std::string& program, const char* argument, Sample& sample) {
+std::string LoadAverage() {
+  std::ifstream load("/proc/loadavg");
+  std::string one, five, fifteen;
+  load >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// A damage object of a window that is gone by the time it would be
+// destroyed is no error worth stopping for.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool Measure(Display* display, int damageEvent, const Program& program, Sample& sample) {
   // Drain what earlier runs left behind.
   XSync(display, True);
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
+    execl(program.path.c_str(), program.path.c_str(), program.argument, static_cast<char*>(nullptr));
     _exit(127);
   }
-  bool mapped = false;
+  std::set<Window> mapped;
+  bool sawMap = false, painted = false;
   const auto deadline = start + std::chrono::seconds(30);
-  while (!mapped && Clock::now() < deadline) {
-    while (XPending(display)) {
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  while (!painted && Clock::now() < deadline) {
+    while (!painted && XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == MapNotify && !event.xmap.override_redirect) mapped = true;
+      if (event.type == CreateNotify && !event.xcreatewindow.override_redirect) {
+        // Followed from its creation, before the program can draw in it.
+        XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+      } else if (event.type == MapNotify && !event.xmap.override_redirect) {
+        mapped.insert(event.xmap.window);
+        if (!sawMap) sample.toMap = Since(start);
+        sawMap = true;
+      } else if (event.type == damageEvent) {
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (mapped.count(damage.drawable)) {
+          sample.toPaint = Since(start);
+          sample.peakKiB = PeakKiB(pid);
+          painted = true;
+        }
+      }
     }
-    if (!mapped) usleep(200);
+    if (!painted) poll(&connection, 1, 1);
   }
-  const auto end = Clock::now();
-  sample.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
-  sample.peakKiB = PeakKiB(pid);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  return mapped;
+  // The windows, and with them their damage objects, are gone.
+  XSync(display, True);
+  return painted;
 }
 
 template <typename T>
 T Median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename F>
+auto MedianOf(const std::vector<Sample>& samples, F field) {
+  std::vector<decltype(field(samples.front()))> values;
+  for (const Sample& s : samples) values.push_back(field(s));
+  return Median(values);
 }
 
 std::string Beside(const char* self, const char* name) {
@@ -83,57 +147,92 @@ std::string Beside(const char* self, const char* name) {
   return (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + name;
 }
 
+// Starts the accessibility bus of the session (at-spi2-core), as a desktop
+// session does before any program starts. Returns whether it answers.
+bool StartAccessibilityBus() {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execlp("dbus-send", "dbus-send", "--session", "--print-reply", "--reply-timeout=10000",
+           "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int runs = 15;
+  int runs = 31;
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "startup_bench needs an X display: run it under xvfb-run -a\n");
     return 2;
   }
+  int damageEvent = 0, damageError = 0;
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+    std::fprintf(stderr, "startup_bench needs the X server's DAMAGE extension\n");
+    return 2;
+  }
+  damageEvent += XDamageNotify;
+  XSetErrorHandler(IgnoreErrors);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-  const std::string game = Beside(argv[0], "pelorin");
-  const std::string bare = Beside(argv[0], "bare_window");
-  std::vector<Sample> gameSamples, bareSamples, textSamples;
-  // Alternating the programs spreads any drift of the machine over all.
-  for (int i = 0; i < runs + 1; ++i) {
-    Sample g{}, b{}, t{};
-    if (!Measure(display, game, nullptr, g) || !Measure(display, bare, nullptr, b) ||
-        !Measure(display, bare, "--text", t)) {
-      std::fprintf(stderr, "a window did not appear\n");
-      return 1;
-    }
-    if (i == 0) continue;  // the first run warms the caches
-    gameSamples.push_back(g);
-    bareSamples.push_back(b);
-    textSamples.push_back(t);
-  }
+  const bool sessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+  const bool accessibilityBus = sessionBus && StartAccessibilityBus();
+  if (!sessionBus)
+    std::printf("no session bus: run under dbus-run-session to measure as on a desktop\n");
 
-  auto times = [](const std::vector<Sample>& s) {
-    std::vector<double> v;
-    for (const auto& x : s) v.push_back(x.milliseconds);
-    return Median(v);
-  };
-  auto peaks = [](const std::vector<Sample>& s) {
-    std::vector<long> v;
-    for (const auto& x : s) v.push_back(x.peakKiB);
-    return Median(v);
-  };
-  const double gameMs = times(gameSamples), bareMs = times(bareSamples), textMs = times(textSamples);
-  const long gameKiB = peaks(gameSamples), bareKiB = peaks(bareSamples), textKiB = peaks(textSamples);
-  std::printf("runs: %d each, medians\n", runs);
-  std::printf("game:                  %8.1f ms to its window, peak %6.1f MiB\n", gameMs, gameKiB / 1024.0);
-  std::printf("bare window:           %8.1f ms to its window, peak %6.1f MiB\n", bareMs, bareKiB / 1024.0);
-  std::printf("bare window with text: %8.1f ms to its window, peak %6.1f MiB\n", textMs, textKiB / 1024.0);
-  std::printf("ratio game/bare: time %.2f (target <= 1.5), peak memory %.2f; game peak %.1f MiB (target < 40)\n",
-              gameMs / bareMs, static_cast<double>(gameKiB) / bareKiB, gameKiB / 1024.0);
-  std::printf("ratio game/bare with text: time %.2f, peak memory %.2f\n", gameMs / textMs,
-              static_cast<double>(gameKiB) / textKiB);
+  std::array<Program, 3> programs{{{"game", Beside(argv[0], "pelorin"), nullptr, {}},
+                                   {"bare window", Beside(argv[0], "bare_window"), nullptr, {}},
+                                   {"bare window with text", Beside(argv[0], "bare_window"), "--text", {}}}};
+  const std::string loadBefore = LoadAverage();
+  for (int round = 0; round < runs + 1; ++round) {
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      Program& program = programs[(round + k) % programs.size()];
+      Sample sample{};
+      if (!Measure(display, damageEvent, program, sample)) {
+        std::fprintf(stderr, "%s: no window was painted within 30 s\n", program.label);
+        return 1;
+      }
+      if (round > 0) program.samples.push_back(sample);
+    }
+  }
+  const std::string loadAfter = LoadAverage();
+
+  std::printf("runs: %d each, medians; session bus: %s, accessibility bus: %s\n", runs,
+              sessionBus ? "yes" : "no", accessibilityBus ? "running" : "not running");
+  std::printf("load average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
+  double paint[3];
+  long peak[3];
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    const auto& s = programs[k].samples;
+    paint[k] = MedianOf(s, [](const Sample& x) { return x.toPaint; });
+    peak[k] = MedianOf(s, [](const Sample& x) { return x.peakKiB; });
+    std::printf("%-22s %7.1f ms to its map, %7.1f ms to its first paint, peak %5.1f MiB\n",
+                (std::string(programs[k].label) + ":").c_str(),
+                MedianOf(s, [](const Sample& x) { return x.toMap; }), paint[k], peak[k] / 1024.0);
+  }
+  // Each round's programs ran back to back: the median of the rounds'
+  // ratios follows the load of a shared machine less than the medians do.
+  std::vector<double> roundRatios;
+  for (std::size_t r = 0; r < programs[0].samples.size(); ++r)
+    roundRatios.push_back(programs[0].samples[r].toPaint / programs[2].samples[r].toPaint);
+  std::printf("ratio game/bare window with text, to the first paint: %.2f (target <= 1.1); "
+              "median of the rounds' ratios %.2f\n",
+              paint[0] / paint[2], Median(roundRatios));
+  std::printf("ratio game/bare window, to the first paint: %.2f; peak memory %.2f\n", paint[0] / paint[1],
+              static_cast<double>(peak[0]) / peak[1]);
+  std::printf("game peak memory %.1f MiB (target < 40)\n", peak[0] / 1024.0);
   XCloseDisplay(display);
   return 0;
 }

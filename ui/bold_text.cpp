@@ -31,6 +31,33 @@ bool FamilyHasBold(const QString& family) {
   return bold;
 }
 
+// The width of the regular face's outline of a vertical bar at the pixel
+// size of bold. One regular font of each family and slant is loaded (at the
+// 12 pixels of the window's menu, which it loads anyway) and resized: a
+// resized raw font shares the face already open, where a regular font of
+// each size would be looked up and loaded anew, which costs about as much as
+// drawing the caption.
+qreal RegularBarWidth(const QFont& bold) {
+  struct Reference {
+    QRawFont font;
+    quint32 bar;
+  };
+  static QHash<QString, Reference> references;
+  QFont regular = bold;
+  regular.setWeight(QFont::Normal);
+  regular.setPixelSize(12);
+  const QString key = regular.key();
+  auto it = references.constFind(key);
+  if (it == references.constEnd()) {
+    QRawFont font = QRawFont::fromFont(regular);
+    const quint32 bar = font.glyphIndexesForString(QStringLiteral("|")).value(0);
+    it = references.insert(key, Reference{font, bar});
+  }
+  QRawFont sized = it->font;
+  sized.setPixelSize(QRawFont::fromFont(bold).pixelSize());
+  return sized.pathForGlyph(it->bar).boundingRect().width();
+}
+
 // How much thicker Qt's own outline of a bold font's vertical bar is than
 // the regular font's: Qt fakes bold in outlines too, at some sizes.
 qreal QtOutlineThickening(const QFont& bold) {
@@ -38,12 +65,9 @@ qreal QtOutlineThickening(const QFont& bold) {
   const QString key = bold.key();
   const auto it = known.constFind(key);
   if (it != known.constEnd()) return *it;
-  QFont regular = bold;
-  regular.setWeight(QFont::Normal);
-  QPainterPath boldBar, regularBar;
+  QPainterPath boldBar;
   boldBar.addText(0, 0, bold, QStringLiteral("|"));
-  regularBar.addText(0, 0, regular, QStringLiteral("|"));
-  const qreal thickening = std::max<qreal>(0, boldBar.boundingRect().width() - regularBar.boundingRect().width());
+  const qreal thickening = std::max<qreal>(0, boldBar.boundingRect().width() - RegularBarWidth(bold));
   known.insert(key, thickening);
   return thickening;
 }

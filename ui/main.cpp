@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/file_reader.h"
 #include "engine/file_record_store.h"
@@ -42,8 +43,13 @@ int RunGame(QApplication& app) {
                                         form1.screen()->availableGeometry()));
   form1.show();
 
-  pelorin::ui::TForm2 form2(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &form1);
-  form1.SetAboutWindow(&form2);
+  // Hidden until the player asks for it, so it need not hold up the main
+  // window's first paint.
+  std::unique_ptr<pelorin::ui::TForm2> form2;
+  form1.AfterFirstPaint([&] {
+    form2 = std::make_unique<pelorin::ui::TForm2>(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &form1);
+    form1.SetAboutWindow(form2.get());
+  });
 
   return app.exec();
 }

@@ -221,6 +221,10 @@ void ClientArea::SetNotice(bool shown) {
 }
 
 void ClientArea::paintEvent(QPaintEvent*) {
+  if (!painted_) {
+    painted_ = true;
+    Q_EMIT FirstPainted();
+  }
   QPainter painter(this);
   painter.fillRect(rect(), ToQColor(kOlive));
   if (!notice_) return;
@@ -237,30 +241,114 @@ void ClientArea::paintEvent(QPaintEvent*) {
     painter.drawText(kNoticeRect, Qt::AlignLeft | Qt::AlignTop, notice);
 }
 
+class HeldRichTextView final : public RichTextView {
+ public:
+  explicit HeldRichTextView(RichTextView& view) : view_(view) {}
+
+  void Hold() { held_ = true; }
+  void Release() {
+    held_ = false;
+    std::vector<std::function<void(RichTextView&)>> pending;
+    pending.swap(pending_);
+    for (const auto& write : pending) write(view_);
+  }
+
+  std::u16string ReadText() const override {
+    const_cast<HeldRichTextView*>(this)->Release();
+    return view_.ReadText();
+  }
+  void SetSelectionColor(Rgb color) override {
+    Write([color](RichTextView& v) { v.SetSelectionColor(color); });
+  }
+  void SetSelectionSize(int points) override {
+    Write([points](RichTextView& v) { v.SetSelectionSize(points); });
+  }
+  void SetText(const std::u16string& text) override {
+    Write([text](RichTextView& v) { v.SetText(text); });
+  }
+  void SetBaseSize(int points) override {
+    Write([points](RichTextView& v) { v.SetBaseSize(points); });
+  }
+  void SetBaseColor(Rgb color) override {
+    Write([color](RichTextView& v) { v.SetBaseColor(color); });
+  }
+  void SetBaseStyle(FontStyle style) override {
+    Write([style](RichTextView& v) { v.SetBaseStyle(style); });
+  }
+  void AppendLine(const std::u16string& line) override {
+    Write([line](RichTextView& v) { v.AppendLine(line); });
+  }
+  // A load can fail, and its failure belongs to the caller.
+  void LoadFile(const std::string& path) override {
+    Release();
+    view_.LoadFile(path);
+  }
+  void MarkOccurrences(const Marking& marking) override {
+    Release();
+    view_.MarkOccurrences(marking);
+  }
+
+ private:
+  void Write(std::function<void(RichTextView&)> write) {
+    if (held_)
+      pending_.push_back(std::move(write));
+    else
+      write(view_);
+  }
+
+  RichTextView& view_;
+  bool held_ = false;
+  std::vector<std::function<void(RichTextView&)>> pending_;
+};
+
 TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
     : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelorin"));
   setAccessibleName(QStringLiteral("Pelorin"));
   setAccessibleDescription(QStringLiteral("文字かぞえクイズ Pelorin のメインウィンドウ"));
-  // Decoding the icon means looking through Qt's image plugins first; done
-  // once the event loop runs, it no longer holds up the window's first
-  // appearance.
-  QTimer::singleShot(0, this, [this] {
-    QIcon icon(QStringLiteral(":/pelorin.png"));
-    icon.addFile(QStringLiteral(":/pelorin-128.png"));
-    setWindowIcon(icon);
-  });
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   InstallScreenReaderSupport();
   BuildControls();
   announcer_ = new Announcer(client_);
+  // The window appears as soon as it can be painted: what it shows only
+  // after the first paint waits for it. The welcome text is laid out and
+  // drawn in two faces of its own, and decoding the icon means looking
+  // through Qt's image plugins first.
+  connect(client_, &ClientArea::FirstPainted, this, &TForm1::FinishFirstPaint, Qt::QueuedConnection);
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible()) FinishFirstPaint();
+  });
+  heldView_->Hold();
+  afterFirstPaint_.push_back([this] { heldView_->Release(); });
+  afterFirstPaint_.push_back([this] {
+    QIcon icon(QStringLiteral(":/pelorin.png"));
+    icon.addFile(QStringLiteral(":/pelorin-128.png"));
+    setWindowIcon(icon);
+  });
   Guarded([this] { flow_.FormCreate(); });
   Timer1->start();
 }
 
 TForm1::~TForm1() = default;
+
+RichTextView& TForm1::RichText() { return *heldView_; }
+
+void TForm1::AfterFirstPaint(std::function<void()> work) {
+  if (firstPaintDone_)
+    Guarded(work);
+  else
+    afterFirstPaint_.push_back(std::move(work));
+}
+
+void TForm1::FinishFirstPaint() {
+  if (firstPaintDone_) return;
+  firstPaintDone_ = true;
+  std::vector<std::function<void()>> work;
+  work.swap(afterFirstPaint_);
+  for (const auto& step : work) Guarded(step);
+}
 
 void TForm1::BuildControls() {
   client_ = new ClientArea(this);
@@ -309,6 +397,7 @@ void TForm1::BuildControls() {
   RichEdit1->setAccessibleDescription(
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
   richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
+  heldView_ = std::make_unique<HeldRichTextView>(*richView_);
 
   for (const ButtonRow& row : kButtons) this->*row.member = MakeButton(client_, row, boldStyle_);
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/game_flow.h"
 #include "engine/game_view.h"
@@ -57,18 +58,29 @@ class CommandButton : public QPushButton {
 };
 
 // The client area: the window's colour, and the judging notice drawn on it.
+// It signals its first paint once, from inside that paint.
 class ClientArea : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
   void SetNotice(bool shown);
 
+ Q_SIGNALS:
+  void FirstPainted();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool notice_ = false;
+  bool painted_ = false;
 };
+
+// The rich-text view's operations passed on to the view, except that while
+// held, the writing ones are kept, in order, until Release. Anything else
+// (reading, loading a file, marking) releases first, so the view always
+// answers as if nothing had been held.
+class HeldRichTextView;
 
 class TForm1 : public QMainWindow, public GameView {
   Q_OBJECT
@@ -78,6 +90,10 @@ class TForm1 : public QMainWindow, public GameView {
 
   // The About window, made after this one; About1Click shows it.
   void SetAboutWindow(TForm2* form2) { form2_ = form2; }
+  // Work the window's first paint does not need, run in the order given
+  // once that paint is on the screen; for a window that is not shown when
+  // the event loop first runs, then. Given later, it runs at once.
+  void AfterFirstPaint(std::function<void()> work);
   GameFlow& Flow() { return flow_; }
 
   // Controls, in the order the window declares them.
@@ -128,7 +144,7 @@ class TForm1 : public QMainWindow, public GameView {
   void ProcessPendingEvents() override;
   bool CloseAllowed() const override { return closeAllowed_; }
 
-  RichTextView& RichText() override { return *richView_; }
+  RichTextView& RichText() override;
 
   // Menu commands. About1Click returns at once and shows the About window
   // modally as soon as the event loop runs: a screen reader's press of the
@@ -141,6 +157,8 @@ class TForm1 : public QMainWindow, public GameView {
 
  private:
   void BuildControls();
+  // Runs what waited for the first paint; once.
+  void FinishFirstPaint();
   QLabel* LabelFor(Label label) const;
   // Runs a handler; a failure it does not deal with goes to the error box
   // and the program goes on.
@@ -158,6 +176,11 @@ class TForm1 : public QMainWindow, public GameView {
   QStyle* boldStyle_ = nullptr;  // owned by the window
   FileReader& files_;
   std::unique_ptr<QtRichTextView> richView_;
+  // What the game flow writes into the view; the welcome text waits in it
+  // for the first paint.
+  std::unique_ptr<HeldRichTextView> heldView_;
+  std::vector<std::function<void()>> afterFirstPaint_;
+  bool firstPaintDone_ = false;
   DocumentOpener& opener_;
   TForm2* form2_ = nullptr;
   bool aboutPending_ = false;

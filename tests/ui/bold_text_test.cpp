@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
@@ -169,6 +170,31 @@ class BoldTextTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() { pelorin::ui::InstallFontSubstitutions(); }
+
+  // The pen makes up what Qt's own outline of the bold font lacks: the
+  // bold bar's outline against the regular font's, each loaded as itself.
+  void theBoldPenMakesUpWhatQtsOutlineLacks_data() {
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("italic");
+    for (int pixels : {13, 16, 19, 24, 27, 32, 37, 48, 63, 64, 96})
+      for (bool italic : {false, true})
+        QTest::addRow("%d px%s", pixels, italic ? " italic" : "") << pixels << italic;
+  }
+  void theBoldPenMakesUpWhatQtsOutlineLacks() {
+    QFETCH(int, pixels);
+    QFETCH(bool, italic);
+    auto bar = [](const QFont& font) {
+      QPainterPath path;
+      path.addText(0, 0, font, QStringLiteral("|"));
+      return path.boundingRect().width();
+    };
+    const QFont bold = pelorin::ui::GameFont(pixels, true, italic);
+    const QFont regular = pelorin::ui::GameFont(pixels, false, italic);
+    const qreal qtThickening = std::max<qreal>(0, bar(bold) - bar(regular));
+    const qreal expected = std::max<qreal>(0, pixels * pelorin::ui::kBoldThickening - qtThickening);
+    QVERIFY2(std::abs(pelorin::ui::BoldStrokeWidth(bold) - expected) < 1e-6,
+             qPrintable(QStringLiteral("%1 against %2").arg(pelorin::ui::BoldStrokeWidth(bold)).arg(expected)));
+  }
 
   void boldIsClearlyThickerThanRegularAtEverySizeAndScale_data() {
     QTest::addColumn<QString>("control");

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "engine/directory_lister.h"
+#include "engine/messages.h"
 #include "engine/random_source.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/null_opener.h"
@@ -90,6 +91,32 @@ void EnterKeyRows() {
   QTest::newRow("Return") << int(Qt::Key_Return);
   QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
 }
+
+// The welcome text as the view's text holds it: an empty line, Pelorin, and
+// the credit line.
+QString WelcomeText() {
+  return QStringLiteral("\n     Pelorin\n") + QString(21, u' ') +
+         QString::fromStdU16String(std::u16string(pelorin::text::kCredit)) + u'\n';
+}
+
+// The colour of the unit at position in the view.
+QColor ColourAt(QTextEdit* edit, int position) {
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(position + 1);
+  return cursor.charFormat().foreground().color();
+}
+
+// Counts the paints of a widget, and what the view held at the first one.
+struct PaintWatch : QObject {
+  QTextEdit* view;
+  int paints = 0;
+  QString viewAtFirstPaint;
+  explicit PaintWatch(QTextEdit* edit) : view(edit) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && paints++ == 0) viewAtFirstPaint = view->toPlainText();
+    return false;
+  }
+};
 
 int LimePixels(const QImage& image, const QRect& rect) {
   int count = 0;
@@ -631,6 +658,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(LimePixels(shown, QRect(350, 355, 40, 30)), 0);
     w.form->EraseJudgingNotice();
     QCOMPARE(LimePixels(w.form->Client()->grab().toImage(), notice), 0);
+  }
+  // The window is painted before the welcome text is laid out; the text
+  // follows at once, the credit line in its purple.
+  void theWelcomeTextFollowsTheFirstPaint() {
+    Window w;
+    PaintWatch watch(w.form->RichEdit1);
+    w.form->Client()->installEventFilter(&watch);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), WelcomeText());
+    QVERIFY(watch.paints > 0);
+    QCOMPARE(watch.viewAtFirstPaint, QString());
+    QCOMPARE(ColourAt(w.form->RichEdit1, 6), QColor(0, 128, 0));
+    QCOMPARE(ColourAt(w.form->RichEdit1, 14 + 21), QColor(128, 0, 128));
+  }
+
+  // Whoever reads the view before the first paint reads the welcome text.
+  void theViewReadBeforeTheFirstPaintHoldsTheWelcomeText() {
+    Window w;
+    QCOMPARE(QString::fromStdU16String(w.form->RichText().ReadText()), WelcomeText());
+    QCOMPARE(ColourAt(w.form->RichEdit1, 14 + 21), QColor(128, 0, 128));
+  }
+
+  // A window that is not shown has nothing to paint first.
+  void aWindowNotShownGetsItsWelcomeTextOnceTheEventLoopRuns() {
+    Window w;
+    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), WelcomeText());
+  }
+
+  void workAfterTheFirstPaintRunsInItsOrderOnceThePaintIsDone() {
+    Window w;
+    PaintWatch watch(w.form->RichEdit1);
+    w.form->Client()->installEventFilter(&watch);
+    QList<int> ran;
+    int paintsBefore = -1;
+    w.form->AfterFirstPaint([&] {
+      ran << 1;
+      paintsBefore = watch.paints;
+    });
+    w.form->AfterFirstPaint([&] { ran << 2; });
+    w.form->show();
+    QCOMPARE(ran, QList<int>{});
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTRY_COMPARE(ran, (QList<int>{1, 2}));
+    QVERIFY(paintsBefore > 0);
+    // Given later, it runs at once.
+    w.form->AfterFirstPaint([&] { ran << 3; });
+    QCOMPARE(ran, (QList<int>{1, 2, 3}));
   }
 };
 
