@@ -52,6 +52,9 @@ LINE_LENGTH = 40
 
 # What may never reach speech: the verdict marks, and the English names that
 # Orca or a speech server gives them.
+# Orca's echo of the keys the player presses.
+KEY_ECHOES = {"tab", "left shift", "left control", "left alt", "space", "return", "escape"}
+
 FORBIDDEN = ("○", "△", "×", "circle", "triangle", "multiplication", "cross", "ballot")
 
 
@@ -192,7 +195,7 @@ class SpeechStandIn:
                 log("heard: %r" % text)
             raise
 
-    def quiet(self, seconds=0.6, timeout=15.0):
+    def quiet(self, seconds=1.0, timeout=15.0):
         """Waits until nothing new has been said for a while."""
         deadline = time.monotonic() + timeout
         last = self.count()
@@ -270,11 +273,21 @@ class Player:
         self.transcript = []  # (what the player did, what was heard)
         self.box_since = 0  # where what Orca says of the next box begins
 
-    def press(self, key, settle=0.6):
+    def press(self, key, settle=1.0):
         """Presses the key and gives what was said in answer."""
         since = self.speech.count()
         self.game.key(key)
         self.speech.quiet(settle)
+        heard = self.speech.since(since)
+        self.transcript.append((key, heard))
+        return heard
+
+    def press_expecting(self, key, matches, what, timeout=15.0):
+        """Presses the key and waits until Orca says what matches."""
+        since = self.speech.count()
+        self.game.key(key)
+        self.speech.wait(what, matches, since, timeout=timeout)
+        self.speech.quiet()
         heard = self.speech.since(since)
         self.transcript.append((key, heard))
         return heard
@@ -302,7 +315,9 @@ class Player:
         """Tabs until Orca names the focused control by the name (its first
         word); gives what it said there."""
         for _ in range(limit):
-            heard = self.press(key)
+            # What Orca says of the new focus, after its echo of the key.
+            heard = self.press_expecting(key, lambda t: t.strip(". ") not in KEY_ECHOES,
+                                         "Orca to say where %s went" % key, timeout=10)
             for text in heard:
                 words = text.split()
                 if words and (words[0] == name or words[0].startswith(name + "：")):
@@ -393,19 +408,20 @@ def read_the_text(player, state):
     heard = player.tab_to("問題文の本文")
     check(any(squeezed(t) == squeezed(lines[0]) for t in heard), "the view's focus says line 1: %r" % heard)
     for key, line in (("Down", 1), ("Down", 2), ("Up", 1)):
-        heard = player.press(key)
-        check(any(squeezed(t) == squeezed(lines[line]) for t in heard),
-              "%s says line %d %r: %r" % (key, line + 1, lines[line], heard))
+        player.press_expecting(key, lambda t, line=line: squeezed(t) == squeezed(lines[line]),
+                               "%s to say line %d %r" % (key, line + 1, lines[line]))
     # The whole text fits in the view: a page down lands on the empty line
     # after the last break, which Orca calls blank.
-    heard = player.press("Next")
-    check(any(squeezed(t) in list(map(squeezed, lines[2:])) + ["blank", "空白"] for t in heard),
-          "Page Down says the line it lands on: %r" % heard)
-    heard = player.press("ctrl+Home")
-    check(any(squeezed(t) == squeezed(lines[0]) for t in heard), "Ctrl+Home says line 1: %r" % heard)
-    heard = player.press("shift+Down")
-    check(any(squeezed(lines[0]) in squeezed(t) for t in heard), "Shift+Down says the selected line: %r" % heard)
-    player.press("ctrl+Home")
+    player.press_expecting("Next", lambda t: squeezed(t) in list(map(squeezed, lines[2:])) + ["blank", "空白"],
+                           "Page Down to say the line it lands on")
+    # At the start of the text Orca says the line, or, when it takes the
+    # key for a move by character, the character there.
+    player.press_expecting("ctrl+Home", lambda t: squeezed(t) in (squeezed(lines[0]), "char" + lines[0][0]),
+                           "Ctrl+Home to say line 1")
+    player.press_expecting("shift+Down", lambda t: squeezed(lines[0]) in squeezed(t),
+                           "Shift+Down to say the selected line")
+    player.press_expecting("ctrl+Home", lambda t: "unselected" in t or squeezed(t) == squeezed(lines[0]),
+                           "Ctrl+Home to leave the selection")
     # Say-all: the keypad's plus on the desktop layout.
     since = player.speech.count()
     player.game.key("KP_Add")
