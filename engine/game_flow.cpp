@@ -248,6 +248,8 @@ void GameFlow::EndGame() {
       view_.ShowError(ErrorText(e));
     }
   }
+  // The rank's box follows at once: a listener hears the score it rates.
+  view_.Announce(u"ゲーム終了。最終スコア：" + DecimalText(state_.Score));
   for (const Rank& rank : kRanks) {
     if (state_.Score >= rank.minimumScore) {
       view_.Inform(std::u16string(rank.text));

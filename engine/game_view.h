@@ -107,6 +107,8 @@ class GameView : public EventPump {
 
   // Switches the input method off while the window itself has the focus.
   virtual void DisableWindowInputMethod() = 0;
+  // A sentence for a screen reader alone: nothing on the screen changes.
+  virtual void Announce(const std::u16string& sentence) { (void)sentence; }
 };
 
 }  // namespace pelorin

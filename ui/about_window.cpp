@@ -40,8 +40,7 @@ void SetTextColor(QLabel* label, Rgb colour) {
 
 // A label that paints no background, sized to its caption from its top-left
 // corner.
-QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Placement at) {
-  auto* label = new QLabel(parent);
+void SetUpLabel(QLabel* label, const QString& caption, const QFont& font, Placement at) {
   label->setTextFormat(Qt::PlainText);
   label->setAutoFillBackground(false);
   label->setFont(font);
@@ -50,6 +49,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Pl
   label->setGeometry(RectOf(at));
   label->setText(caption);
   label->adjustSize();
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Placement at) {
+  auto* label = new QLabel(parent);
+  SetUpLabel(label, caption, font, at);
   return label;
 }
 
@@ -98,16 +102,34 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
   Label1->setAccessibleName(Label1->text().trimmed());
   Label1->setAccessibleDescription(QStringLiteral("題名と版"));
   Label1->setAttribute(Qt::WA_NoMousePropagation);
+  Label1->setFocusPolicy(Qt::TabFocus);
 
-  Label2 = MakeLabel(this, webAddress_, GameFont(16, false, false, true), kLabel2);
+  auto* address = new AddressLabel(this);
+  SetUpLabel(address, webAddress_, GameFont(16, false, false, true), kLabel2);
+  address->onPress = [this] { Label2Click(); };
+  Label2 = address;
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setAccessibleName(webAddress_);
-  Label2->setAccessibleDescription(
-      QStringLiteral("作者のウェブページのアドレス。クリックするとブラウザで開きます"));
+  Label2->setAccessibleDescription(QStringLiteral(
+      "作者のウェブページのアドレス。Enter キーかスペースキー、またはクリックでブラウザで開きます"));
+  Label2->setFocusPolicy(Qt::TabFocus);
   Label2->setCursor(Qt::ArrowCursor);
   Label2->setMouseTracking(true);
   Label2->setAttribute(Qt::WA_NoMousePropagation);
   Label2->installEventFilter(this);
+}
+
+void AddressLabel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      event->accept();
+      if (!event->isAutoRepeat() && onPress) onPress();
+      return;
+    default:
+      QLabel::keyPressEvent(event);
+  }
 }
 
 void TForm2::Label2MouseMove() { SetTextColor(Label2, kWhite); }
@@ -144,15 +166,25 @@ void TForm2::setVisible(bool visible) {
       move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, framed, where->availableGeometry())
                .topLeft());
   }
+  // Every showing starts at the title, which a screen reader then reads.
+  if (visible) Label1->setFocus(Qt::OtherFocusReason);
   QDialog::setVisible(visible);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      event->accept();
+      reject();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
   }
-  QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

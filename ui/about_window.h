@@ -7,19 +7,36 @@
 // The window is made once, hidden, and every showing shows that same window,
 // so the address keeps its colour from one showing to the next. It is centred
 // on the screen when first shown and stays where the player leaves it after
-// that. Only the title-bar button (or the system's close key) closes it:
-// Escape does not.
+// that.
+//
+// By keyboard: the title takes the focus at every showing; Tab goes to the
+// address and back. Return or space on the address opens it as a click does;
+// Escape anywhere, and Return elsewhere, close the window, as do its
+// title-bar button and the system's close key. Neither label draws a focus
+// frame, so the window looks the same whichever holds the focus.
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
+#include <functional>
 
 #include "ui/document_opener.h"
 
 class QEvent;
 class QKeyEvent;
-class QLabel;
 
 namespace pelorin::ui {
+
+// The address: a label that Return, the keypad Enter and space press.
+class AddressLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
 
 class TForm2 : public QDialog {
   Q_OBJECT

@@ -65,7 +65,7 @@ constexpr std::array<LabelRow, 11> kLabels{{
      nullptr, u"答えの単位"},
     {Label::LblHantei, &TForm1::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
      Background::Window, Sizing::AutoLeft, u"○", false,
-     u"判定", u"答えの判定。○はぴったり、△はおしい、×ははずれ"},
+     u"判定", u"答えの判定。まるはぴったり、さんかくはおしい、ばつははずれ"},
     {Label::LblSeikai, &TForm1::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
      Background::Window, Sizing::AutoRight, u"正解:", true,
      u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
@@ -91,15 +91,6 @@ constexpr std::array<LabelRow, 11> kLabels{{
      Background::Window, Sizing::FixedCentred, u"", true,
      u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
-
-// How a screen reader says each verdict mark.
-struct MarkSpeech {
-  const char16_t* mark;
-  const char16_t* meaning;
-};
-
-constexpr std::array<MarkSpeech, 3> kMarkSpeech{{
-    {u"○", u"ぴったり"}, {u"△", u"おしい"}, {u"×", u"はずれ"}}};
 
 // One row for each button: the member it fills, where it stands, its caption
 // in its colour, and what a screen reader says of it (its name is the
@@ -145,7 +136,8 @@ QString Shown(const QLabel* label) {
 
 // Follows the caption, so the name always says what the label shows.
 void NameLabel(QLabel* label, const LabelRow& row) {
-  const QString shown = Shown(label);
+  QString shown = Shown(label);
+  if (row.id == Label::LblHantei) shown = SpokenVerdict(shown);
   if (row.purpose == nullptr) {
     label->setAccessibleName(shown);
     return;
@@ -419,6 +411,12 @@ void TForm1::BuildControls() {
   setTabOrder(MemoAnswer, RichEdit1);
   setTabOrder(RichEdit1, BtnMondaiBun);
   setTabOrder(BtnMondaiBun, BtnPass);
+  // What a sighted player sees at a glance, a listener reaches with Tab
+  // after the buttons, as one line that takes no room and draws nothing.
+  status_ = new StatusLine(client_);
+  status_->setAccessibleDescription(QStringLiteral("問題番号、スコア、ハイスコア"));
+  setTabOrder(BtnPass, status_);
+  SayStatus();
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -449,7 +447,7 @@ void TForm1::BuildControls() {
           [this] { Guarded([this] { flow_.BtnMondaiBunClick(); }); });
   connect(BtnPass, &QPushButton::clicked, this, [this] {
     Guarded([this] { flow_.BtnPassClick(); });
-    Announce({QStringLiteral("パスしました"), LblTotalScore->accessibleName()});
+    Speak({QStringLiteral("パスしました"), LblTotalScore->accessibleName()});
   });
   connect(MemoAnswer, &QLineEdit::textChanged, this,
           [this] { Guarded([this] { flow_.MemoAnswerChange(); }); });
@@ -473,6 +471,10 @@ void TForm1::SetCaption(Label label, const std::u16string& caption) {
   FitLabel(widget, row);
   NameLabel(widget, row);
   if (label == Label::LblVesk || label == Label::LblYomi) NameAnswerBox();
+  if (label == Label::LblMondaiNo || label == Label::LblTotalScore || label == Label::LblHighScore) SayStatus();
+  // A notice outside a judge is the game's state (the search, then ready):
+  // said as it appears. The judge's correct count goes with its verdict.
+  if (label == Label::LblSeikai && !judging_ && !Shown(widget).isEmpty()) Speak({Shown(widget)});
 }
 
 void TForm1::NameAnswerBox() {
@@ -482,6 +484,11 @@ void TForm1::NameAnswerBox() {
     name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(RowOf(Label::LblVesk).purpose), asked,
                                               Shown(LblYomi));
   MemoAnswer->setAccessibleName(name);
+}
+
+void TForm1::SayStatus() {
+  status_->SetLine(QStringList{Shown(LblMondaiNo), LblTotalScore->accessibleName(), LblHighScore->accessibleName()}
+                       .join(QStringLiteral("。")));
 }
 
 void TForm1::SetStartCaption(const std::u16string& caption) {
@@ -503,7 +510,29 @@ void TForm1::SetEnabled(Control control, bool enabled) {
   if (control == Control::Help1) Help1->menuAction()->setEnabled(enabled);
 }
 
-void TForm1::SetVisible(Label label, bool visible) { LabelFor(label)->setVisible(visible); }
+void TForm1::SetVisible(Label label, bool visible) {
+  LabelFor(label)->setVisible(visible);
+  if (label == Label::LblVesk && visible) SayQuestionWhenPosed();
+}
+
+void TForm1::SayQuestionWhenPosed() {
+  if (questionPending_) return;
+  questionPending_ = true;
+  // Said once the handler that shows the character is over: the question
+  // number is set after it, and the focus has moved into the answer box by
+  // then, so what the reader says of the focus does not follow the question.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        questionPending_ = false;
+        const QString asked = Shown(LblVesk);
+        if (LblVesk->isHidden() || asked.isEmpty()) return;
+        Speak({Shown(LblMondaiNo),
+               QStringLiteral("%1「%2」%3").arg(QString::fromUtf16(RowOf(Label::LblVesk).purpose), asked,
+                                               Shown(LblYomi))});
+      },
+      Qt::QueuedConnection);
+}
 
 bool TForm1::IsVisible(Label label) const { return !LabelFor(label)->isHidden(); }
 
@@ -513,43 +542,28 @@ std::u16string TForm1::AnswerFirstLine() const { return AnswerText(); }
 
 void TForm1::ClearAnswer() { MemoAnswer->clear(); }
 
-void TForm1::FocusAnswer() {
-  ForgetAnnouncement();
-  MemoAnswer->setFocus(Qt::OtherFocusReason);
-}
+void TForm1::FocusAnswer() { MemoAnswer->setFocus(Qt::OtherFocusReason); }
 
-void TForm1::ShowJudgingNotice() { client_->SetNotice(true); }
+void TForm1::ShowJudgingNotice() {
+  judging_ = true;
+  client_->SetNotice(true);
+}
 
 // The erase ends the judge: the verdict, the correct count and the score are
-// all shown by now.
+// all shown by now, and said once, together.
 void TForm1::EraseJudgingNotice() {
   client_->SetNotice(false);
-  QString verdict = LblHantei->accessibleName();
-  for (const MarkSpeech& speech : kMarkSpeech)
-    if (LblHantei->text() == QString::fromUtf16(speech.mark))
-      verdict += QStringLiteral("（%1）").arg(QString::fromUtf16(speech.meaning));
-  QStringList sentences{verdict};
+  judging_ = false;
+  QStringList sentences{LblHantei->accessibleName() + QStringLiteral("、") +
+                        VerdictMeaning(LblHantei->text())};
   if (!LblSeikai->isHidden()) sentences << Shown(LblSeikai);
   sentences << LblTotalScore->accessibleName();
-  Announce(sentences);
+  Speak(sentences);
 }
 
-void TForm1::Announce(const QStringList& sentences) {
-  const QString said = sentences.join(QStringLiteral("。"));
-  ForgetAnnouncement();
-  // The window's focus child, also while the window is not active.
-  if (QWidget* focus = focusWidget()) {
-    describedWidget_ = focus;
-    ownDescription_ = focus->accessibleDescription();
-    focus->setAccessibleDescription(said);
-  }
-  announcer_->Say(said);
-}
+void TForm1::Announce(const std::u16string& sentence) { Speak({QString::fromStdU16String(sentence)}); }
 
-void TForm1::ForgetAnnouncement() {
-  if (describedWidget_) describedWidget_->setAccessibleDescription(ownDescription_);
-  describedWidget_ = nullptr;
-}
+void TForm1::Speak(const QStringList& sentences) { announcer_->Say(sentences.join(QStringLiteral("。"))); }
 
 void TForm1::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
 

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -28,6 +27,7 @@ class QTimer;
 namespace pelorin::ui {
 
 class Announcer;
+class StatusLine;
 class TForm2;
 
 // RichEdit1's place, base font and colours in the window; also for tests and
@@ -121,6 +121,9 @@ class TForm1 : public QMainWindow, public GameView {
   QAction* About1;
 
   ClientArea* Client() const { return client_; }
+  // The question number, score and high score as one line for a listener,
+  // after BtnPass in the tab order.
+  StatusLine* Status() const { return status_; }
 
   // GameView.
   void SetCaption(Label label, const std::u16string& caption) override;
@@ -141,6 +144,7 @@ class TForm1 : public QMainWindow, public GameView {
   void StartTimer() override;
   void StopTimer() override;
   void DisableWindowInputMethod() override;
+  void Announce(const std::u16string& sentence) override;
   void ProcessPendingEvents() override;
   bool CloseAllowed() const override { return closeAllowed_; }
 
@@ -166,11 +170,13 @@ class TForm1 : public QMainWindow, public GameView {
   // The answer box's name says the asked character and its hint, as LblVesk
   // and LblYomi show them.
   void NameAnswerBox();
-  // Speaks the sentences to a screen reader, and leaves them as the
-  // description of the control holding the focus until the next question,
-  // so the reader says them again when the focus comes back to it.
-  void Announce(const QStringList& sentences);
-  void ForgetAnnouncement();
+  // Says the sentences to a screen reader, once, as one notification.
+  void Speak(const QStringList& sentences);
+  // Once the running handler is over: the question number, the asked
+  // character and its hint, as one sentence ("第3問。かぞえる文字「て」ひらがな").
+  void SayQuestionWhenPosed();
+  // The status line follows the three labels it reads.
+  void SayStatus();
 
   ClientArea* client_;
   QStyle* boldStyle_ = nullptr;  // owned by the window
@@ -185,8 +191,9 @@ class TForm1 : public QMainWindow, public GameView {
   TForm2* form2_ = nullptr;
   bool aboutPending_ = false;
   Announcer* announcer_ = nullptr;
-  QPointer<QWidget> describedWidget_;  // holds the last announcement
-  QString ownDescription_;             // its description before that
+  StatusLine* status_ = nullptr;
+  bool questionPending_ = false;  // SayQuestionWhenPosed's call is queued
+  bool judging_ = false;          // between the judging notice and its erase
   bool closeAllowed_ = false;
   QElapsedTimer pumpClock_;  // since the pump last handled events
   GameFlow flow_;

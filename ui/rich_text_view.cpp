@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -30,19 +31,23 @@ namespace pelorin::ui {
 
 namespace {
 
-// Calls back on every focus change of the watched widget.
+// Calls back on every focus change of the watched widget, and on every key
+// pressed in it before the widget acts on the key.
 class FocusWatcher final : public QObject {
  public:
-  explicit FocusWatcher(std::function<void()> changed) : changed_(std::move(changed)) {}
+  FocusWatcher(std::function<void()> changed, std::function<void(int)> keyPressed)
+      : changed_(std::move(changed)), keyPressed_(std::move(keyPressed)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) changed_();
+    if (event->type() == QEvent::KeyPress) keyPressed_(static_cast<QKeyEvent*>(event)->key());
     return QObject::eventFilter(watched, event);
   }
 
  private:
   std::function<void()> changed_;
+  std::function<void(int)> keyPressed_;
 };
 
 // Sizes go in as pixels at 96 dpi: a point size would follow the screen's
@@ -232,6 +237,12 @@ qsizetype LongestUnbreakableRun(const QString& text) {
 QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
     : edit_(edit), files_(files), cursor_(edit->document()), lines_(std::make_unique<QTextDocument>()) {
   edit_->setReadOnly(true);
+  // The player reads the text with a caret of the keyboard (which a screen
+  // reader follows) but cannot change it. The caret is drawn only once the
+  // player has moved it with a key: until then the view looks as a view
+  // without one.
+  edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  edit_->setCursorWidth(0);
   edit_->setUndoRedoEnabled(false);
   edit_->setLineWrapMode(QTextEdit::WidgetWidth);
   edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -245,7 +256,21 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
   SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
   FitBoldOutline(base_);
 
-  focusWatcher_ = std::make_unique<FocusWatcher>([this] { ShowCursor(cursor_, true); });
+  focusWatcher_ = std::make_unique<FocusWatcher>(
+      [this] {
+        TakePlayersCaret();
+        ShowCursor(cursor_, true);
+      },
+      [this](int key) {
+        switch (key) {
+          case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+          case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            edit_->setCursorWidth(1);
+            break;
+          default:
+            break;
+        }
+      });
   edit_->installEventFilter(focusWatcher_.get());
 }
 
@@ -507,6 +532,15 @@ void QtRichTextView::AppendLine(const std::u16string& line) {
   ShowCursor(cursor_, true);
 }
 
+void QtRichTextView::TakePlayersCaret() {
+  const QTextCursor now = edit_->textCursor();
+  if (now.position() == shownPosition_ && now.anchor() == shownAnchor_) return;
+  // The player moved it: it is the view's caret now, as in a control that
+  // has only one.
+  cursor_.setPosition(Clamp(now.anchor()));
+  cursor_.setPosition(Clamp(now.position()), QTextCursor::KeepAnchor);
+}
+
 void QtRichTextView::ShowCursor(const QTextCursor& cursor, bool keepScroll) {
   QTextCursor shown = cursor;
   // An unfocused view shows no selection.
@@ -517,6 +551,8 @@ void QtRichTextView::ShowCursor(const QTextCursor& cursor, bool keepScroll) {
   const int h = horizontal->value();
   // setTextCursor scrolls the cursor into sight.
   edit_->setTextCursor(shown);
+  shownPosition_ = shown.position();
+  shownAnchor_ = shown.anchor();
   if (keepScroll) {
     vertical->setValue(v);
     horizontal->setValue(h);

@@ -12,7 +12,11 @@
 // own faces and formats, and only its visible text is the view's text.
 //
 // The view's caret and selection belong to the view, not to the widget: the
-// widget shows the selection only while it has the keyboard focus.
+// widget shows the selection only while it has the keyboard focus. The
+// player moves the caret with the keys of a read-only document (arrows,
+// Home/End, Ctrl+Home/End, Page Up/Down, with Shift to select); where the
+// player left it, it stays when the focus goes and comes back. Typing
+// changes nothing.
 //
 // A count's marks are written inside one edit block, each paragraph's in one
 // pass, so the document is laid out, scrolled and painted once, and ends as
@@ -88,6 +92,9 @@ class QtRichTextView final : public RichTextView {
   // Gives the widget the view's cursor (its selection only while focused);
   // with keepScroll, the view does not move.
   void ShowCursor(const QTextCursor& cursor, bool keepScroll);
+  // Where the player moved the widget's caret since ShowCursor, it becomes
+  // the view's caret and selection.
+  void TakePlayersCaret();
 
   QTextEdit* edit_;
   FileReader& files_;
@@ -95,6 +102,8 @@ class QtRichTextView final : public RichTextView {
   QTextCharFormat base_;
   std::unique_ptr<QTextDocument> lines_;  // where SelectionBeforeLastMark lays out
 
+  int shownPosition_ = 0;  // the widget's caret as ShowCursor left it
+  int shownAnchor_ = 0;
   std::unique_ptr<QObject> focusWatcher_;
 };
 

@@ -154,6 +154,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   }
   if (className == QLatin1String(ScreenLabel::staticMetaObject.className()))
     return new ScreenLabelAccessible(static_cast<ScreenLabel*>(object));
+  if (className == QLatin1String(StatusLine::staticMetaObject.className()))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
   if (className == QLatin1String(Announcer::staticMetaObject.className()))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
   return nullptr;
@@ -167,6 +169,40 @@ void InstallScreenReaderSupport() {
     return true;
   }();
   (void)installed;
+}
+
+namespace {
+
+struct VerdictSpeech {
+  char16_t mark;
+  const char16_t* word;
+  const char16_t* meaning;
+};
+
+constexpr VerdictSpeech kVerdictSpeech[] = {
+    {u'○', u"まる", u"ぴったり"}, {u'△', u"さんかく", u"おしい"}, {u'×', u"ばつ", u"はずれ"}};
+
+}  // namespace
+
+QString SpokenVerdict(const QString& text) {
+  QString said;
+  for (const QChar c : text) {
+    const VerdictSpeech* speech = nullptr;
+    for (const VerdictSpeech& s : kVerdictSpeech)
+      if (c == QChar(s.mark)) speech = &s;
+    if (speech) {
+      said += QString::fromUtf16(speech->word);
+    } else {
+      said += c;
+    }
+  }
+  return said;
+}
+
+QString VerdictMeaning(const QString& mark) {
+  for (const VerdictSpeech& s : kVerdictSpeech)
+    if (mark == QString(QChar(s.mark))) return QString::fromUtf16(s.meaning);
+  return {};
 }
 
 QString WithoutAccessKey(const QString& caption) {
@@ -198,8 +234,7 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
   setGeometry(0, 0, 0, 0);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAccessibleName(QStringLiteral("結果のお知らせ"));
-  setAccessibleDescription(QStringLiteral("判定とパスの結果を読み上げるお知らせ"));
+  setAccessibleName(QStringLiteral("お知らせ"));
   hide();
 }
 
@@ -208,5 +243,14 @@ void Announcer::Say(const QString& sentence) {
   setAccessibleName(sentence);
   show();
 }
+
+StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("StatusLine"));
+  setGeometry(0, 0, 0, 0);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StatusLine::SetLine(const QString& line) { setAccessibleName(line); }
 
 }  // namespace pelorin::ui

@@ -225,7 +225,7 @@ def scenario(screen, drive, args):
     game.type_text(str(counts[char]))
     game.key("Return")
     score = counts[char] + 100
-    verdict = "判定：○（ぴったり）。スコア：%d" % score
+    verdict = "判定：まる、ぴったり。スコア：%d" % score
     said = reader.heard("the verdict spoken",
                         lambda e: e.get("type", "") == "object:state-changed:showing" and e.get("detail1") == 1
                         and e.get("role") == "notification", since, timeout=60)
@@ -235,12 +235,13 @@ def scenario(screen, drive, args):
     since = len(reader.events)
     press_box_button(reader, box, "OK")
     # A window manager gives the keyboard back to the window once its box
-    # has closed; the reader then presents the focused view, description
-    # and all.
+    # has closed; the reader then presents the focused view, with its own
+    # description: the verdict is not read again as if it were current.
     screen.xdotool("windowfocus", window.id)
     back = reader.heard("the focus back on the view",
                         lambda e: e.get("type", "").startswith("focus") and e.get("name") == "問題文の本文", since)
-    check(back["description"] == verdict, "the view says the verdict again: %r" % back["description"])
+    check(back["description"].startswith("出題された文章") and "判定：" not in back["description"],
+          "the view keeps its own description: %r" % back["description"])
 
     pose_by_reader(reader, frame, counts)
     since = len(reader.events)

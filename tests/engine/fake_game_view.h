@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/decimal_text.h"
@@ -36,6 +37,9 @@ class FakeGameView : public GameView, public RichTextView {
   bool closeAllowed = false;
   int pumps = 0;
 
+  // Every sentence said to a screen reader alone, with the number of boxes
+  // shown before it.
+  std::vector<std::pair<std::size_t, std::u16string>> announcements;
   // Every box shown, in order, as "info: ...", "confirm: ..." or "error: ...".
   std::vector<std::u16string> boxes;
   // Answers for the confirmation boxes, in order; Cancel when none is left.
@@ -114,6 +118,7 @@ class FakeGameView : public GameView, public RichTextView {
   void StartTimer() override { timerRunning = true; }
   void StopTimer() override { timerRunning = false; }
   void DisableWindowInputMethod() override { windowInputMethodOff = true; }
+  void Announce(const std::u16string& sentence) override { announcements.emplace_back(boxes.size(), sentence); }
   void ProcessPendingEvents() override {
     ++pumps;
     if (onPump) onPump();

@@ -642,6 +642,33 @@ INSTANTIATE_TEST_SUITE_P(AtTheEdges, Ranks,
                                            RankCase{300, u"並！"}, RankCase{299, u"要努力！"},
                                            RankCase{0, u"要努力！"}, RankCase{-5, u"要努力！"}));
 
+// A listener hears the final score just before the box that rates it, after
+// the new-high-score box where there is one.
+struct FinalScoreCase {
+  std::int32_t score;
+  std::int32_t highScore;
+  std::size_t boxesBefore;
+  const char16_t* said;
+};
+
+class FinalScoreSpoken : public ::testing::TestWithParam<FinalScoreCase> {};
+
+TEST_P(FinalScoreSpoken, RightBeforeTheRank) {
+  Game g;
+  g.StartReady();
+  g.flow.State().HighScore = GetParam().highScore;
+  g.flow.State().Score = GetParam().score;
+  g.view.boxes.clear();
+  g.flow.EndGame();
+  using Said = std::pair<std::size_t, std::u16string>;
+  EXPECT_EQ(g.view.announcements, (std::vector<Said>{{GetParam().boxesBefore, GetParam().said}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, FinalScoreSpoken,
+                         ::testing::Values(FinalScoreCase{820, 100000, 0, u"ゲーム終了。最終スコア：820"},
+                                           FinalScoreCase{1204, 500, 1, u"ゲーム終了。最終スコア：1204"},
+                                           FinalScoreCase{-35, 500, 0, u"ゲーム終了。最終スコア：-35"}));
+
 TEST(EndOfGame, ANewHighScoreBlinksFromTheFirstBoxUntilTheNextTextIsDrawn) {
   Game g;
   g.StartReady();

@@ -146,8 +146,11 @@ class AboutWindowTest : public QObject {
     QCOMPARE(form.font().pixelSize(), 12);
     QVERIFY(!form.font().bold() && !form.font().italic());
     QVERIFY(form.isHidden());
-    QCOMPARE(form.focusWidget(), nullptr);
-    for (const QWidget* child : form.findChildren<QWidget*>()) QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+    // Only the title and the address take the focus, and only by Tab.
+    for (const QWidget* child : form.findChildren<QWidget*>()) {
+      const bool focusable = child == form.Label1 || child == form.Label2;
+      QCOMPARE(child->focusPolicy(), focusable ? Qt::TabFocus : Qt::NoFocus);
+    }
   }
 
   void controlsStandAtTheirPlacesLaterOnesOnTop() {
@@ -302,15 +305,62 @@ class AboutWindowTest : public QObject {
     QVERIFY(opener.addresses.isEmpty());
   }
 
-  void escapeLeavesTheWindowOpenAndCloseShuts() {
+  // By keyboard: the title has the focus at every showing, Tab goes to the
+  // address and back, and the window looks the same whichever has it.
+  void theTitleTakesTheFocusAtEveryShowingAndTabReachesTheAddress() {
+    RecordingOpener opener;
+    TForm2 form(opener, kAddress, nullptr);
+    for (int showing = 1; showing <= 2; ++showing) {
+      form.show();
+      form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      QCOMPARE(QApplication::focusWidget(), form.Label1);
+      const QImage atTitle = form.grab().toImage();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), form.Label2);
+      QCOMPARE(form.grab().toImage(), atTitle);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), form.Label1);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the address, as the player leaves it
+      QVERIFY(form.close());
+    }
+    QVERIFY(opener.addresses.isEmpty());
+  }
+
+  // Each key on the title or on the address: whether it closes the window
+  // and whether it opens the address (as a click on it does).
+  void keysOnTheTitleAndTheAddress_data() {
+    QTest::addColumn<bool>("onAddress");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Escape on the title") << false << int(Qt::Key_Escape) << true << false;
+    QTest::newRow("Return on the title") << false << int(Qt::Key_Return) << true << false;
+    QTest::newRow("keypad Enter on the title") << false << int(Qt::Key_Enter) << true << false;
+    QTest::newRow("space on the title") << false << int(Qt::Key_Space) << false << false;
+    QTest::newRow("a letter on the title") << false << int(Qt::Key_A) << false << false;
+    QTest::newRow("Escape on the address") << true << int(Qt::Key_Escape) << true << false;
+    QTest::newRow("Return on the address") << true << int(Qt::Key_Return) << false << true;
+    QTest::newRow("keypad Enter on the address") << true << int(Qt::Key_Enter) << false << true;
+    QTest::newRow("space on the address") << true << int(Qt::Key_Space) << false << true;
+    QTest::newRow("a letter on the address") << true << int(Qt::Key_A) << false << false;
+  }
+  void keysOnTheTitleAndTheAddress() {
+    QFETCH(bool, onAddress);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QFETCH(bool, opens);
     RecordingOpener opener;
     TForm2 form(opener, kAddress, nullptr);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::keyClick(&form, Qt::Key_Escape);
-    QVERIFY(form.isVisible());
-    QVERIFY(form.close());
-    QVERIFY(form.isHidden());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (onAddress) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), onAddress ? form.Label2 : form.Label1);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QCOMPARE(form.isHidden(), closes);
+    QCOMPARE(opener.addresses, opens ? QStringList{kAddress} : QStringList{});
+    QVERIFY(opener.files.isEmpty());
   }
 
   void firstShowingIsCentredAndLaterOnesStayWhereLeft() {
@@ -355,23 +405,26 @@ class AboutWindowTest : public QObject {
 
   // A screen reader's press of the command would hang until the window
   // closes if the command waited for it; pressed twice at once, the window
-  // still opens only once.
+  // still opens only once, and no second showing is even tried while the
+  // first is open.
   void theAboutCommandPressedByAScreenReaderReturnsWhileTheWindowOpens() {
     BothWindows w;
     pelorin::ui::TForm1& form1 = w.form1;
     TForm2& form2 = w.form2;
     form1.SetEnabled(pelorin::Control::Help1, true);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("exec")));
 
     AboutCloser closer(form2);
     QAccessibleInterface* about = QAccessible::queryAccessibleInterface(form1.About1);
     QVERIFY(about && about->actionInterface());
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     closer.commandReturned = true;
     QVERIFY(form2.isHidden());
     QTRY_COMPARE(closer.showings, 1);
     QVERIFY(closer.returnedFirst);
     QCOMPARE(closer.modal, &form2);
-    QTest::qWait(100);
+    QTest::qWait(200);
     QCOMPARE(closer.showings, 1);
   }
 

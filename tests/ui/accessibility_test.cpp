@@ -70,6 +70,19 @@ void PutTwoTexts(Windows& w) {
   w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
 }
 
+// Two texts of two letters, n times each on a line of its own: whichever is
+// asked occurs n times, and the other is left for a further question (a
+// second text keeps the pool from saying that only this one is left).
+void PutTwoLetterTexts(Windows& w, int n) {
+  const auto count = static_cast<std::size_t>(n);
+  for (const char* path : {"/texts/ab.txt", "/texts/ab2.txt"}) {
+    w.files.files[path] = std::string(count, 'a') + "\r\n" + std::string(count, 'b') + "\r\n";
+    w.form1->Flow().State().TextFileList.push_back(path);
+    w.form1->Flow().State().AllTextFiles.push_back(path);
+  }
+  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+}
+
 // The window shown and active, as a player has it.
 bool ShowActive(TForm1* form) {
   form->show();
@@ -141,6 +154,12 @@ class AccessibilityTest : public QObject {
         if (!IsOwnWidget(widget)) continue;
         QVERIFY2(!Spoken(widget, QAccessible::Name).trimmed().isEmpty(),
                  qPrintable(widget->objectName()));
+        // A notification is said by its name alone: a description would be
+        // read after every sentence.
+        if (qobject_cast<pelorin::ui::Announcer*>(widget)) {
+          QVERIFY(Spoken(widget, QAccessible::Description).isEmpty());
+          continue;
+        }
         QVERIFY2(!Spoken(widget, QAccessible::Description).trimmed().isEmpty(),
                  qPrintable(widget->objectName()));
       }
@@ -283,60 +302,147 @@ class AccessibilityTest : public QObject {
     QCOMPARE(nameAtFocus, QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.form1->LblYomi->text()));
   }
 
-  void theVerdictTheCorrectCountAndTheScoreAreSpokenWhenTheJudgeEnds_data() {
-    QTest::addColumn<bool>("exact");
-    QTest::newRow("an exact answer") << true;
-    QTest::newRow("a wrong answer") << false;
+  // The verdict as Orca's Japanese voice says it: the mark as its word and
+  // what it means, the correct count where the game shows it, the score.
+  void theVerdictTheCorrectCountAndTheScoreAreSpokenOnceWhenTheJudgeEnds_data() {
+    QTest::addColumn<int>("offBy");  // the answer minus the count, in tenths of the count
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<bool>("showsCount");
+    QTest::newRow("exact") << 0 << QStringLiteral("判定：まる、ぴったり") << false;
+    QTest::newRow("near: a tenth under") << -1 << QStringLiteral("判定：さんかく、おしい") << true;
+    QTest::newRow("near: a tenth over") << 1 << QStringLiteral("判定：さんかく、おしい") << true;
+    QTest::newRow("a miss") << 5 << QStringLiteral("判定：ばつ、はずれ") << true;
   }
-  void theVerdictTheCorrectCountAndTheScoreAreSpokenWhenTheJudgeEnds() {
-    QFETCH(bool, exact);
+  void theVerdictTheCorrectCountAndTheScoreAreSpokenOnceWhenTheJudgeEnds() {
+    QFETCH(int, offBy);
+    QFETCH(QString, verdict);
+    QFETCH(bool, showsCount);
     Windows w;
-    PutTwoTexts(w);
+    PutTwoLetterTexts(w, 40);
     QVERIFY(ShowActive(w.form1.get()));
     w.form1->BtnMondaiBun->click();
-    const QString asked = w.form1->LblVesk->text();
-    const int count = w.form1->RichEdit1->toPlainText().count(asked);
-    QVERIFY(count > 0);
+    QVERIFY(w.form1->LblVesk->text() == QStringLiteral("a") || w.form1->LblVesk->text() == QStringLiteral("b"));
+    QCoreApplication::processEvents();  // the question is said
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     QVERIFY(announcer);
+    const QString viewDescription = Spoken(w.form1->RichEdit1, QAccessible::Description);
     ShowCounter showings(announcer);
-    QTest::keyClicks(w.form1->MemoAnswer, QString::number(exact ? count : count + 50));
+    QTest::keyClicks(w.form1->MemoAnswer, QString::number(40 + offBy * 4));
     QTest::keyClick(w.form1->MemoAnswer, Qt::Key_Return);
+    QCoreApplication::processEvents();
 
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(face->role(), QAccessible::Notification);
-    const QString said = face->text(QAccessible::Name);
     const QString score = QStringLiteral("スコア：") + w.form1->LblTotalScore->text().trimmed();
-    if (exact) {
-      QCOMPARE(said, QStringLiteral("判定：○（ぴったり）。") + score);
-    } else {
-      QCOMPARE(said, QStringLiteral("判定：×（はずれ）。正解: %1個。").arg(count) + score);
-    }
-    // Shown anew, which a reader speaks; and left on the focused view.
+    const QString said = verdict + (showsCount ? QStringLiteral("。正解: 40個。") : QStringLiteral("。")) + score;
+    QCOMPARE(face->text(QAccessible::Name), said);
+    QCOMPARE(face->text(QAccessible::Description), QString());
+    // Said once, and left nowhere to be read again as current.
     QCOMPARE(showings.shows, 1);
     QCOMPARE(QApplication::focusWidget(), w.form1->RichEdit1);
-    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Description), said);
-
-    // The next question takes it back.
-    w.form1->BtnStart->click();
-    QVERIFY(w.form1->MemoAnswer->hasFocus());
-    QVERIFY(Spoken(w.form1->RichEdit1, QAccessible::Description).startsWith(QStringLiteral("出題された文章")));
+    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Description), viewDescription);
   }
 
-  void aPassAndTheUnchangedScoreAreSpoken() {
+  // Each new question is said once as it is posed: its number (which the
+  // window shows by then), the character and its hint.
+  void eachNewQuestionIsSaidWithItsNumberCharacterAndHint() {
+    Windows w;
+    PutTwoTexts(w);
+    QVERIFY(ShowActive(w.form1.get()));
+    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
+    ShowCounter showings(announcer);
+    const auto said = [&] { return Spoken(announcer, QAccessible::Name); };
+    const auto question = [&](int number) {
+      return QStringLiteral("第%1問。かぞえる文字「%2」%3")
+          .arg(number)
+          .arg(w.form1->LblVesk->text(), w.form1->LblYomi->text());
+    };
+
+    w.form1->BtnMondaiBun->click();  // 問題文
+    QCoreApplication::processEvents();
+    QCOMPARE(said(), question(1));
+    QCOMPARE(showings.shows, 1);
+
+    // A judged question, then スタート: the next number.
+    const QString asked = w.form1->LblVesk->text();
+    QTest::keyClicks(w.form1->MemoAnswer, QString::number(w.form1->RichEdit1->toPlainText().count(asked)));
+    QTest::keyClick(w.form1->MemoAnswer, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(showings.shows, 2);  // the verdict
+    w.form1->BtnStart->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(said(), question(2));
+    QCOMPARE(showings.shows, 3);
+
+    // A pass keeps the number; the next question says it again.
+    w.form1->BtnPass->click();
+    QCOMPARE(said(), QStringLiteral("パスしました。スコア：") + w.form1->LblTotalScore->text().trimmed());
+    w.form1->BtnMondaiBun->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(said(), question(2));
+    QCOMPARE(showings.shows, 5);
+
+    // The number is said as the window shows it, not as it stood before.
+    QCOMPARE(w.form1->LblMondaiNo->text(), QStringLiteral("第2問"));
+  }
+
+  // A notice outside a judge (the search, then ready) is said as it shows;
+  // the judge's correct count only with its verdict.
+  void aNoticeOutsideAJudgeIsSaidAsItShows() {
+    Windows w;
+    QVERIFY(ShowActive(w.form1.get()));
+    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
+    ShowCounter showings(announcer);
+    w.form1->SetCaption(Label::LblSeikai, u"「問題文」ボタンを\r押してください。");
+    QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("「問題文」ボタンを 押してください。"));
+    QCOMPARE(showings.shows, 1);
+    w.form1->SetCaption(Label::LblSeikai, u"");
+    QCOMPARE(showings.shows, 1);
+    w.form1->ShowJudgingNotice();
+    w.form1->SetCaption(Label::LblSeikai, u"正解:\r12個");
+    QCOMPARE(showings.shows, 1);
+    w.form1->EraseJudgingNotice();
+    QCOMPARE(showings.shows, 2);
+    QVERIFY(Spoken(announcer, QAccessible::Name).contains(QStringLiteral("正解: 12個")));
+  }
+
+  // The words a listener hears for each mark, typed from what the marks
+  // mean in the game: ○ an exact answer, △ a near one, × a miss.
+  void eachVerdictMarkIsSaidAsAWord_data() {
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("meaning");
+    QTest::newRow("○") << QStringLiteral("○") << QStringLiteral("まる") << QStringLiteral("ぴったり");
+    QTest::newRow("△") << QStringLiteral("△") << QStringLiteral("さんかく") << QStringLiteral("おしい");
+    QTest::newRow("×") << QStringLiteral("×") << QStringLiteral("ばつ") << QStringLiteral("はずれ");
+    QTest::newRow("not a mark") << QStringLiteral("x") << QStringLiteral("x") << QString();
+  }
+  void eachVerdictMarkIsSaidAsAWord() {
+    QFETCH(QString, mark);
+    QFETCH(QString, word);
+    QFETCH(QString, meaning);
+    QCOMPARE(pelorin::ui::SpokenVerdict(mark), word);
+    QCOMPARE(pelorin::ui::SpokenVerdict(QStringLiteral("判定：") + mark), QStringLiteral("判定：") + word);
+    QCOMPARE(pelorin::ui::VerdictMeaning(mark), meaning);
+    Windows w;
+    w.form1->SetCaption(Label::LblHantei, mark.toStdU16String());
+    QCOMPARE(Spoken(w.form1->LblHantei, QAccessible::Name), QStringLiteral("判定：") + word);
+  }
+
+  void aPassAndTheUnchangedScoreAreSpokenOnce() {
     Windows w;
     PutTwoTexts(w);
     QVERIFY(ShowActive(w.form1.get()));
     w.form1->BtnMondaiBun->click();
+    QCoreApplication::processEvents();
     w.form1->BtnPass->setFocus();
     const QString description = Spoken(w.form1->BtnPass, QAccessible::Description);
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     ShowCounter showings(announcer);
     QTest::keyClick(w.form1->BtnPass, Qt::Key_Space);
+    QCoreApplication::processEvents();
     QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("パスしました。スコア：0"));
     QCOMPARE(showings.shows, 1);
-    QCOMPARE(Spoken(w.form1->BtnPass, QAccessible::Description), QStringLiteral("パスしました。スコア：0"));
-    w.form1->BtnStart->click();
     QCOMPARE(Spoken(w.form1->BtnPass, QAccessible::Description), description);
   }
 
@@ -351,6 +457,10 @@ class AccessibilityTest : public QObject {
     QTest::newRow("a two-line notice") << int(Label::LblSeikai) << QStringLiteral("正解:\r12個")
                                        << QStringLiteral("お知らせ：正解: 12個");
     QTest::newRow("an emptied hint") << int(Label::LblYomi) << QString() << QStringLiteral("読み");
+    QTest::newRow("the question number") << int(Label::LblMondaiNo) << QStringLiteral("第7問")
+                                         << QStringLiteral("問題番号：第7問");
+    QTest::newRow("the high score") << int(Label::LblHighScore) << QStringLiteral("880 ")
+                                    << QStringLiteral("ハイスコア：880");
   }
   void aLabelsNameSaysItsPurposeAndWhatItShows() {
     QFETCH(int, label);
@@ -365,10 +475,27 @@ class AccessibilityTest : public QObject {
         case Label::LblTotalScore: return QStringLiteral("LblTotalScore");
         case Label::LblVesk: return QStringLiteral("LblVesk");
         case Label::LblSeikai: return QStringLiteral("LblSeikai");
+        case Label::LblMondaiNo: return QStringLiteral("LblMondaiNo");
+        case Label::LblHighScore: return QStringLiteral("LblHighScore");
         default: return QStringLiteral("LblYomi");
       }
     }();
     QCOMPARE(Spoken(w.form1->findChild<QLabel*>(objectName), QAccessible::Name), name);
+  }
+
+  // The status line says what the three labels show, as they change.
+  void theStatusLineSaysTheQuestionNumberScoreAndHighScore() {
+    Windows w;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form1->Status());
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::StatusBar);
+    QVERIFY(face->state().focusable);
+    w.form1->SetCaption(Label::LblMondaiNo, u"第7問");
+    w.form1->SetCaption(Label::LblTotalScore, u"1234 ");
+    w.form1->SetCaption(Label::LblHighScore, u"880 ");
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：1234。ハイスコア：880"));
+    w.form1->SetCaption(Label::LblTotalScore, u"-5 ");
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：-5。ハイスコア：880"));
   }
 
   void theStartButtonIsNamedByItsCurrentRole() {

@@ -30,6 +30,7 @@
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
+#include "ui/screen_reader.h"
 #include "ui/message_boxes.h"
 
 using pelorin::Answer;
@@ -309,10 +310,13 @@ class MainWindowTest : public QObject {
     form.Timer1->stop();
   }
 
-  void tabGoesFromStartToAnswerToViewToQuestionTextToPass() {
+  // After the controls, Tab reaches what the window shows at a glance (the
+  // question number, the score and the high score) as one line for a
+  // listener, which takes no room on the screen.
+  void tabGoesFromStartToAnswerToViewToQuestionTextToPassThenTheStatus() {
     Window w;
-    const QList<QWidget*> order{w.form->BtnStart, w.form->MemoAnswer, w.form->RichEdit1,
-                                w.form->BtnMondaiBun, w.form->BtnPass};
+    const QList<QWidget*> order{w.form->BtnStart,     w.form->MemoAnswer, w.form->RichEdit1,
+                                w.form->BtnMondaiBun, w.form->BtnPass,    w.form->Status()};
     QList<QWidget*> seen;
     QWidget* widget = w.form->BtnStart;
     for (int guard = 0; guard < 200 && seen.size() < order.size(); ++guard) {
@@ -320,6 +324,8 @@ class MainWindowTest : public QObject {
       widget = widget->nextInFocusChain();
     }
     QCOMPARE(seen, order);
+    QCOMPARE(w.form->Status()->focusPolicy(), Qt::TabFocus);
+    QVERIFY(w.form->Status()->geometry().isEmpty());
     for (QLabel* label : w.form->findChildren<QLabel*>()) QCOMPARE(label->focusPolicy(), Qt::NoFocus);
   }
 

@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -542,6 +543,123 @@ class RichTextViewTest : public QObject {
     other->setFocus();
     QVERIFY(!t.edit->textCursor().hasSelection());
     QCOMPARE(t.edit->viewport()->grab().toImage(), plainUnfocused);
+  }
+
+  // The player reads the text with the keys of a read-only document. The
+  // text "abc", "defg", "hi" in lines, each ending in a break: units 0-2,
+  // break 3; 4-7, break 8; 9-10, break 11; the empty last line at 12. The
+  // caret starts at 1 (on "b"); the whole text fits in the view.
+  void caretKeysMoveTheCaretAndShiftSelects_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("anchor");
+    QTest::newRow("Right") << QKeySequence(Qt::Key_Right) << 2 << 2;
+    QTest::newRow("Left") << QKeySequence(Qt::Key_Left) << 0 << 0;
+    QTest::newRow("Down: same column, next line") << QKeySequence(Qt::Key_Down) << 5 << 5;
+    QTest::newRow("Down twice") << QKeySequence(Qt::Key_Down, Qt::Key_Down) << 10 << 10;
+    QTest::newRow("Down then Up") << QKeySequence(Qt::Key_Down, Qt::Key_Up) << 1 << 1;
+    QTest::newRow("End of the line") << QKeySequence(Qt::Key_End) << 3 << 3;
+    QTest::newRow("Home of the line") << QKeySequence(Qt::Key_Down, Qt::Key_Home) << 4 << 4;
+    QTest::newRow("Ctrl+End") << QKeySequence(Qt::CTRL | Qt::Key_End) << 12 << 12;
+    QTest::newRow("Ctrl+End then Ctrl+Home")
+        << QKeySequence(Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Home) << 0 << 0;
+    QTest::newRow("Page Down: the end, the text fits") << QKeySequence(Qt::Key_PageDown) << 12 << 12;
+    // Vertical moves keep the column the caret had: back on "b".
+    QTest::newRow("Page Down then Page Up")
+        << QKeySequence(Qt::Key_PageDown, Qt::Key_PageUp) << 1 << 1;
+    QTest::newRow("Shift+Down selects") << QKeySequence(Qt::SHIFT | Qt::Key_Down) << 5 << 1;
+    QTest::newRow("Shift+End selects") << QKeySequence(Qt::SHIFT | Qt::Key_End) << 3 << 1;
+    QTest::newRow("Shift+Right twice") << QKeySequence(Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right)
+                                       << 3 << 1;
+  }
+  void caretKeysMoveTheCaretAndShiftSelects() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, position);
+    QFETCH(int, anchor);
+    QWidget window;
+    ViewUnderTest t;
+    t.edit->setParent(&window);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    t.view.SetText(u"abc\ndefg\nhi");
+    t.edit->setFocus();
+    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    QCOMPARE(t.edit->textCursor().position(), 1);
+    for (int i = 0; i < keys.count(); ++i) QTest::keySequence(t.edit.get(), QKeySequence(keys[i]));
+    QCOMPARE(t.edit->textCursor().position(), position);
+    QCOMPARE(t.edit->textCursor().anchor(), anchor);
+    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("abc\ndefg\nhi\n"));
+  }
+
+  // Read-only: no key the player types changes the text, nor moves the
+  // caret unless it is a caret key.
+  void typingInTheViewChangesNothing_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("a letter") << QKeySequence(Qt::Key_X);
+    QTest::newRow("a digit") << QKeySequence(Qt::Key_5);
+    QTest::newRow("Return") << QKeySequence(Qt::Key_Return);
+    QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+    QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
+    QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
+    QTest::newRow("undo") << QKeySequence(QKeySequence::Undo);
+  }
+  void typingInTheViewChangesNothing() {
+    QFETCH(QKeySequence, keys);
+    QWidget window;
+    ViewUnderTest t;
+    t.edit->setParent(&window);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    t.view.SetText(u"abc\ndefg");
+    t.edit->setFocus();
+    // With "bc" selected, which typing would replace.
+    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    QTest::keyClick(t.edit.get(), Qt::Key_End, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keySequence(t.edit.get(), keys);
+    QTest::keyClicks(t.edit.get(), QStringLiteral("typed"));
+    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("abc\ndefg\n"));
+    QCOMPARE(t.edit->textCursor().position(), 3);
+    QCOMPARE(t.edit->textCursor().anchor(), 1);
+  }
+
+  // No caret is drawn until the player moves it with a key; then it is.
+  // Where the player leaves it, it stays when the focus goes and comes
+  // back, and the view's own caret is there.
+  void thePlayersCaretIsDrawnOnceMovedAndStaysAcrossFocus() {
+    QWidget window;
+    ViewUnderTest t;
+    auto* other = new QLineEdit(&window);
+    t.edit->setParent(&window);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    t.view.SetText(u"abc\ndefg\nhi");
+    t.edit->setFocus();
+    QCOMPARE(t.edit->cursorWidth(), 0);
+    QTest::keyClick(t.edit.get(), Qt::Key_Tab);  // not a caret key
+    QCOMPARE(t.edit->cursorWidth(), 0);
+    t.edit->setFocus();
+    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(t.edit.get(), Qt::Key_Down);
+    QVERIFY(t.edit->cursorWidth() > 0);
+    QCOMPARE(t.edit->textCursor().position(), 4);
+    other->setFocus();
+    QCOMPARE(t.view.SelectionStart(), 4);
+    QCOMPARE(t.view.SelectionEnd(), 4);
+    t.edit->setFocus();
+    QCOMPARE(t.edit->textCursor().position(), 4);
+    // A new text puts the view's caret where the operation says.
+    t.view.SetText(u"uvwxyz");
+    QCOMPARE(t.edit->textCursor().position(), 7);
   }
 
   void aLongRunWithoutBreakOpportunityWrapsAnywhereAndJapaneseByItsRules() {
