@@ -336,7 +336,8 @@ class MainWindowTest : public QObject {
     Window w;
     const QString credit = QStringLiteral("Pelorin 制作チーム");
     const QStringList lines{QString(), QStringLiteral("     Pelorin"), QString(21, u' ') + credit};
-    QCOMPARE(w.form->RichEdit1->toPlainText(), lines.join(u'\n') + u'\n');
+    // The text is written once the event loop runs, after the first paint.
+    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), lines.join(u'\n') + u'\n');
 
     QTextDocument* doc = w.form->RichEdit1->document();
     const auto formatAt = [doc](int position) {
