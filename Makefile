@@ -11,7 +11,8 @@ PACKAGES := cmake make g++ pkgconf \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
-	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse
+	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse \
+	bfs fd-find
 
 .PHONY: all deps configure build game run test clean install package
 
