@@ -763,9 +763,10 @@ TEST_P(PoolAgainstOneFolderWalk, FindsTheSameTextsInTheSameOrder) {
   ASSERT_FALSE(expected.texts.empty());
   const auto one = SearchWith(1, tree.Root());
   const int before = OpenDescriptors();
+  const int threads = Threads();
   const auto pool = SearchWith(kSearchWorkers, tree.Root(), GetParam().budget);
   EXPECT_EQ(OpenDescriptors(), before) << "descriptors left open";
-  EXPECT_EQ(Threads(), 1) << "workers left running";
+  EXPECT_EQ(Threads(), threads) << "workers left running";
   EXPECT_EQ(pool, one);
   ExpectFound(pool, expected);
   EXPECT_EQ(SearchWith(3, tree.Root(), GetParam().budget), one);
@@ -853,12 +854,13 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
     if (pump.pumps == 2) threadsWhileRunning = Threads();
   };
   const int before = OpenDescriptors();
+  const int threads = Threads();
   std::vector<std::string> list;
   FindQuestionTexts(lister, tree.Root(), list, pump);
   EXPECT_EQ(pump.pumps, 2);
-  EXPECT_EQ(threadsWhileRunning, 1 + kSearchWorkers);
+  EXPECT_EQ(threadsWhileRunning, threads + kSearchWorkers);
   EXPECT_LT(list.size(), static_cast<std::size_t>(kTexts)) << "the walk went on to the end";
-  EXPECT_EQ(Threads(), 1);
+  EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
