@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -235,8 +236,9 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O
 constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_INO;
 constexpr std::size_t kListingBytes = 64 * 1024;
-// How often the window's events are handled while the workers run; the
-// window's own pump keeps its cadence below this.
+// How long the caller's thread waits on the workers between two calls of the
+// pump: shorter than any cadence a window keeps, so that the pump, which
+// decides for itself when to poll, is asked whenever it would.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
 
 // The record getdents64 writes; glibc does not declare it.
@@ -280,6 +282,7 @@ struct Node {
   std::size_t pathLength = 0;  // of the folder's path, ending in "/"
   bool mountsBelow = false;
   bool viaParent = false;      // opened through the parent's descriptor
+  std::uint64_t inode = 0;     // as the parent's listing gives it
   // Open while subfolders wait to be opened through it; closed by the
   // subfolder whose opening brings waiting to 0.
   int fd = -1;
@@ -366,9 +369,15 @@ class ParallelWalk {
         done_.notify_all();
         return;
       }
+      // The subfolders in the order of their inodes, the lowest taken first:
+      // on a cold start the disk then reads the inode tables in one sweep
+      // rather than back and forth.
+      std::vector<Node*> next;
+      next.reserve(node->subfolders.size());
+      for (auto& child : node->subfolders) next.push_back(child.get());
+      std::sort(next.begin(), next.end(), [](const Node* a, const Node* b) { return a->inode > b->inode; });
       std::lock_guard<std::mutex> lock(mutex_);
-      for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it)
-        queue_.push_back(it->get());
+      queue_.insert(queue_.end(), next.begin(), next.end());
       pending_ += node->subfolders.size();
       if (--pending_ == 0) {
         work_.notify_all();
@@ -450,6 +459,7 @@ class ParallelWalk {
           auto child = std::make_unique<Node>();
           child->parent = &node;
           child->name.assign(e.name, e.length);
+          child->inode = d->d_ino;
           child->pathLength = node.pathLength + e.length + 1;
           child->mountsBelow = node.mountsBelow && mounts_.Below(relative + child->name + "/");
           node.items.push_back(Item{child.get(), 0, 0, {}});
