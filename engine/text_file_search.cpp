@@ -358,9 +358,26 @@ class ParallelWalk {
         node = queue_.back();
         queue_.pop_back();
       }
+      // The subfolders in the order of their inodes, the lowest taken first:
+      // on a cold start the disk then reads the inode tables in one sweep
+      // rather than back and forth.
+      std::vector<Node*> next;
       try {
         if (!buffer) throw std::bad_alloc();
         List(*node, buffer.get());
+        next.reserve(node->subfolders.size());
+        for (auto& child : node->subfolders) next.push_back(child.get());
+        std::sort(next.begin(), next.end(),
+                  [](const Node* a, const Node* b) { return a->inode > b->inode; });
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.insert(queue_.end(), next.begin(), next.end());
+        pending_ += next.size();
+        if (--pending_ == 0) {
+          work_.notify_all();
+          done_.notify_all();
+        } else if (!next.empty()) {
+          work_.notify_all();
+        }
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
@@ -368,22 +385,6 @@ class ParallelWalk {
         work_.notify_all();
         done_.notify_all();
         return;
-      }
-      // The subfolders in the order of their inodes, the lowest taken first:
-      // on a cold start the disk then reads the inode tables in one sweep
-      // rather than back and forth.
-      std::vector<Node*> next;
-      next.reserve(node->subfolders.size());
-      for (auto& child : node->subfolders) next.push_back(child.get());
-      std::sort(next.begin(), next.end(), [](const Node* a, const Node* b) { return a->inode > b->inode; });
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.insert(queue_.end(), next.begin(), next.end());
-      pending_ += node->subfolders.size();
-      if (--pending_ == 0) {
-        work_.notify_all();
-        done_.notify_all();
-      } else if (!node->subfolders.empty()) {
-        work_.notify_all();
       }
     }
   }
