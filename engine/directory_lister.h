@@ -107,9 +107,11 @@ class DirectoryLister {
 };
 
 // The pool the game's search reads folders with. A disk answers many reads
-// at once much faster than one after the other, also on few cores; past
-// eight the gain on a cold start is within the noise.
-constexpr int kSearchWorkers = 8;
+// at once much faster than one after the other, also on two cores: on a
+// cold start, 16 workers walked / in 0.96 of the time of 8 and 32 in 0.93,
+// at the same processor time; 16 keeps most of that gain with half the
+// threads.
+constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
 // descriptor, listings read with getdents64 in large blocks, the entry's

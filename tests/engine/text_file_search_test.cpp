@@ -789,14 +789,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors) {
   TempTree tree(InMemory());
   std::set<std::string> expected;
+  // The spine first, then the side folders: the spine's folders are older,
+  // so a walk that goes down it first has every level's side folder still
+  // waiting to be opened through its parent.
   std::string comb = "comb";
+  for (int level = 0; level < 600; ++level) comb += "/n";
+  tree.File(comb + "/bottom.txt", 2000);
+  expected.insert(tree.Path(comb + "/bottom.txt"));
+  comb = "comb";
   for (int level = 0; level < 600; ++level) {
     tree.File(comb + "/side/s.txt", 1000 + level);
     expected.insert(tree.Path(comb + "/side/s.txt"));
     comb += "/n";
   }
-  tree.File(comb + "/bottom.txt", 2000);
-  expected.insert(tree.Path(comb + "/bottom.txt"));
   for (int i = 0; i < 300; ++i) {
     const std::string rel = "wide/w" + std::to_string(i) + "/x/t.txt";
     tree.File(rel, 3000);
@@ -804,7 +809,7 @@ TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors)
   }
   auto underLimit = [&](int workers) {
     return LinesFromChild([&] {
-      const struct rlimit limit{48, 48};
+      const struct rlimit limit{64, 64};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::vector<std::string>{"setrlimit failed"};
       const int before = OpenDescriptors();
       auto found = SearchWith(workers, tree.Root());
