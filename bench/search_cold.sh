@@ -11,9 +11,9 @@
 # always follows the same one. Prints each tool's median wall and processor
 # time (user + system) and the search's ratios.
 #
-# --tree ENTRIES generates a tree of about ENTRIES entries (folders and
-# files, a tenth of them texts) under /var/tmp, measures on it, and deletes
-# it afterwards.
+# --tree ENTRIES generates a tree of about ENTRIES entries under /var/tmp
+# (bench/search_tree.py: folders and files, a tenth of the files texts),
+# measures on it, and deletes it afterwards.
 #
 # Dropping the caches needs root and a writable /proc/sys/vm/drop_caches
 # (not in most containers); elsewhere the script says it is skipped and why,
@@ -52,29 +52,7 @@ trap cleanup EXIT INT TERM
 
 if [ -n "$tree_entries" ]; then
   root=$(mktemp -d /var/tmp/pelorin-cold-XXXXXX)
-  # Folders of about 10 entries, 10 levels at most; every tenth file a text
-  # of question size (sparse, so that the tree costs metadata only).
-  python3 - "$root" "$tree_entries" <<'EOF'
-import os, sys
-root, total = sys.argv[1], int(sys.argv[2])
-made, queue, n = 0, [root], 0
-while made < total and queue:
-    folder = queue.pop(0)
-    for i in range(10):
-        if made >= total:
-            break
-        made += 1
-        n += 1
-        if i < 3:
-            path = os.path.join(folder, "d%d" % n)
-            os.mkdir(path)
-            queue.append(path)
-        else:
-            path = os.path.join(folder, "f%d.%s" % (n, "txt" if n % 10 == 0 else "dat"))
-            fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
-            os.ftruncate(fd, 2000 if n % 10 == 0 else 100)
-            os.close(fd)
-EOF
+  python3 "$here/search_tree.py" "$root" "$tree_entries"
   echo "tree: $root, $(find "$root" | wc -l) entries"
 fi
 
