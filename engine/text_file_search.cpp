@@ -375,6 +375,8 @@ class ParallelWalk {
         if (--pending_ == 0) {
           work_.notify_all();
           done_.notify_all();
+        } else if (next.size() == 1) {
+          work_.notify_one();
         } else if (!next.empty()) {
           work_.notify_all();
         }
