@@ -108,9 +108,10 @@ class DirectoryLister {
 
 // The pool the game's search reads folders with. A disk answers many reads
 // at once much faster than one after the other, also on two cores: on a
-// cold start, 16 workers walked / in 0.96 of the time of 8 and 32 in 0.93,
-// at the same processor time; 16 keeps most of that gain with half the
-// threads.
+// cold start of a 2-core machine with a virtio disk, 16 workers walked / in
+// 0.89 to 0.96 of the time of 8 in most runs, 32 in 0.79 to 0.93, all at
+// the same processor time; 16 keeps most of that gain with half the
+// threads, and a walk with free cores is as fast with 4 as with 16.
 constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
