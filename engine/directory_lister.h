@@ -111,7 +111,9 @@ class DirectoryLister {
 // cold start of a 2-core machine with a virtio disk, 16 workers walked / in
 // 0.89 to 0.96 of the time of 8 in most runs, 32 in 0.79 to 0.93, all at
 // the same processor time; 16 keeps most of that gain with half the
-// threads, and a walk with free cores is as fast with 4 as with 16.
+// threads. A warm walk is as fast with 4 as with 16, and 16 cost it some 7
+// per cent more processor time than 8: the first start after boot is the
+// one a player waits through.
 constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
