@@ -12,7 +12,8 @@ PACKAGES := cmake make g++ pkgconf \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev libxdamage-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
 	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse \
-	lintian man-db orca speech-dispatcher python3-speechd
+	lintian man-db orca speech-dispatcher python3-speechd \
+	bfs fd-find
 
 .PHONY: all deps configure build game run test clean install package
 

@@ -2,9 +2,10 @@
 # search_vs_find.sh ROOT [RUNS]
 #
 # Times the game's start-up search (search_bench) against GNU find with the
-# same predicates on ROOT, in the same run, over RUNS warm runs each (after
-# warm-up runs that fill the caches), and prints both medians and their
-# ratio. Checks first that both find the same set of files. Then measures
+# same predicates on ROOT, and against the search's own one-folder walk
+# (--workers 1), in the same run, over RUNS warm runs each (after warm-up
+# runs that fill the caches), and prints the medians and their ratios. The
+# first start after boot, with the caches dropped, is search_cold.sh's. Checks first that both find the same set of files. Then measures
 # what the game window's own event pump, asked once per folder, adds to the
 # search (the search's own time, without the window's start-up).
 #
@@ -44,18 +45,23 @@ q=$(printf '%s' "$root" | sed "s/'/'\\\\''/g")
 hyperfine --style basic --warmup 2 --runs "$runs" --ignore-failure \
   --export-csv "$work/times.csv" \
   -n search "'$bench' '$q'" \
+  -n one-worker "'$bench' '$q' --workers 1" \
   -n find "find '$q' -xdev -type f -name '*.txt' -size +999c -size -10001c 2>/dev/null" \
   >"$work/hyperfine.txt"
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
 # The processor time (mean user + system) is less swayed by other load.
 awk -F, '
-  $1 == "search" { s = $4; sc = $5 + $6 }
-  $1 == "find"   { f = $4; fc = $5 + $6 }
+  $1 == "search"     { s = $4; sc = $5 + $6 }
+  $1 == "one-worker" { o = $4; oc = $5 + $6 }
+  $1 == "find"       { f = $4; fc = $5 + $6 }
   END {
-    printf "search median: %.1f ms (processor %.1f ms)\n", s * 1000, sc * 1000
-    printf "find median:   %.1f ms (processor %.1f ms)\n", f * 1000, fc * 1000
+    printf "search median:     %.1f ms (processor %.1f ms)\n", s * 1000, sc * 1000
+    printf "one-worker median: %.1f ms (processor %.1f ms)\n", o * 1000, oc * 1000
+    printf "find median:       %.1f ms (processor %.1f ms)\n", f * 1000, fc * 1000
     printf "ratio search/find: %.3f (processor %.3f)\n", s / f, sc / fc
+    printf "ratio search/one-worker: %.3f (processor %.3f)\n", s / o, sc / oc
   }' "$work/times.csv"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- The window's event handling, once per folder. ---
 median() { LC_ALL=C sort -n | awk '{ v[NR] = $1 } END {

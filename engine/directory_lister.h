@@ -13,8 +13,9 @@
 // - A batch's entries (and their names) stay valid until the next NextBatch
 //   or Close of the same folder, also while folders opened later are listed.
 // - Describe reads an entry's own metadata (a link is not followed) and is
-//   the only way the search learns a size; it never opens the entry and
-//   never mounts anything.
+//   the only way the search learns a size; it never opens the entry, never
+//   mounts anything and takes what the system already knows rather than
+//   asking a remote file system.
 // - MountInfo, ResolvedPath and DeviceOfEntry let the search tell a mount
 //   point of another volume before it opens it: opening one can wait for an
 //   absent server or mount a volume. DeviceOfEntry never opens the entry,
@@ -22,6 +23,11 @@
 //   than asking a remote file system.
 // - Folders are closed in the reverse order of their opening; an id is
 //   valid from its opening to its close.
+// - SearchWorkers tells how many folders the search may read at once: with
+//   more than one, the search reads the real file system below the folder
+//   itself, from that many threads, and asks this interface only for the
+//   table of mounts and resolved paths; with one, it walks through this
+//   interface alone, one folder at a time, on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +65,8 @@ struct OpenFolder {
 struct EntryMetadata {
   EntryKind kind = EntryKind::Unknown;  // never Unknown once described
   std::uint64_t size = 0;               // bytes; meaningful for regular files
+  std::uint64_t device = 0;             // the entry's own (a mount point's: the mounted volume's)
+  std::uint64_t inode = 0;              // with device, names the file whatever path reaches it
 };
 
 class DirectoryLister {
@@ -89,7 +97,24 @@ class DirectoryLister {
   // is gone.
   virtual std::optional<EntryMetadata> Describe(int folder, const char* name) = 0;
   virtual void Close(int folder) = 0;
+
+  // How many folders the search may read at once (see the contract above).
+  virtual int SearchWorkers() const { return 1; }
+  // The most folder descriptors the parallel search holds open for folders
+  // whose subfolders wait to be opened; beyond it a subfolder is reached
+  // again from the search's top folder, one name at a time.
+  virtual int SearchDescriptorBudget() const { return 0; }
 };
+
+// The pool the game's search reads folders with. A disk answers many reads
+// at once much faster than one after the other, also on two cores: on a
+// cold start of a 2-core machine with a virtio disk, 16 workers walked / in
+// 0.89 to 0.96 of the time of 8 in most runs, 32 in 0.79 to 0.93, all at
+// the same processor time; 16 keeps most of that gain with half the
+// threads. A warm walk is as fast with 4 as with 16, and 16 cost it some 7
+// per cent more processor time than 8: the first start after boot is the
+// one a player waits through.
+constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
 // descriptor, listings read with getdents64 in large blocks, the entry's
@@ -110,6 +135,12 @@ class PosixDirectoryLister final : public DirectoryLister {
   EntryBatch NextBatch(int folder) override;
   std::optional<EntryMetadata> Describe(int folder, const char* name) override;
   void Close(int folder) override;
+  int SearchWorkers() const override { return workers_; }
+  int SearchDescriptorBudget() const override { return descriptorBudget_; }
+
+  // 1 walks one folder at a time through this interface.
+  void SetSearchWorkers(int workers) { workers_ = workers < 1 ? 1 : workers; }
+  void SetSearchDescriptorBudget(int budget) { descriptorBudget_ = budget < 1 ? 1 : budget; }
 
  private:
   // One per depth: kept after its folder closes, so the buffers are
@@ -125,6 +156,11 @@ class PosixDirectoryLister final : public DirectoryLister {
 
   std::vector<Level> levels_;
   int depth_ = 0;  // open folders; ids are 0 .. depth_ - 1
+  int workers_ = kSearchWorkers;
+  int descriptorBudget_;  // a quarter of the process's limit, at most 256
 };
+
+// The device number statx gives, as st_dev holds it.
+std::uint64_t DeviceOfStatx(unsigned major, unsigned minor);
 
 }  // namespace pelorin

@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -54,7 +56,19 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
 }  // namespace
 
-PosixDirectoryLister::PosixDirectoryLister() = default;
+std::uint64_t DeviceOfStatx(unsigned major, unsigned minor) {
+  return static_cast<std::uint64_t>(makedev(major, minor));
+}
+
+// The search's descriptors stay far under the process's limit, so that the
+// game's own files and the libraries' still open while it runs.
+PosixDirectoryLister::PosixDirectoryLister() {
+  struct rlimit limit;
+  rlim_t budget = 256;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    budget = std::min<rlim_t>(budget, limit.rlim_cur / 4);
+  descriptorBudget_ = budget < 1 ? 1 : static_cast<int>(budget);
+}
 
 PosixDirectoryLister::~PosixDirectoryLister() {
   while (depth_ > 0) Close(depth_ - 1);
@@ -94,7 +108,7 @@ std::optional<std::uint64_t> PosixDirectoryLister::DeviceOfEntry(int folder, con
   if (::statx(levels_[folder].fd, name,
               AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
     return std::nullopt;
-  return static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+  return DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor);
 }
 
 std::optional<OpenFolder> PosixDirectoryLister::Push(int fd) {
@@ -144,10 +158,13 @@ EntryBatch PosixDirectoryLister::NextBatch(int folder) {
 }
 
 std::optional<EntryMetadata> PosixDirectoryLister::Describe(int folder, const char* name) {
-  struct stat st;
-  if (::fstatat(levels_[folder].fd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+  struct statx st;
+  if (::statx(levels_[folder].fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+              STATX_TYPE | STATX_SIZE | STATX_INO, &st) != 0)
     return std::nullopt;
-  return EntryMetadata{KindOfMode(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
+  return EntryMetadata{KindOfMode(st.stx_mode), static_cast<std::uint64_t>(st.stx_size),
+                       DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor),
+                       static_cast<std::uint64_t>(st.stx_ino)};
 }
 
 void PosixDirectoryLister::Close(int folder) {

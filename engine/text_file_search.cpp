@@ -1,13 +1,32 @@
 #include "engine/text_file_search.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <functional>
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
+#include "engine/descriptor.h"
 #include "engine/mount_table.h"
 #include "engine/text_helpers.h"
 
@@ -41,6 +60,21 @@ class FolderGuard {
   DirectoryLister& lister_;
   int id_;
 };
+
+// A file as the system knows it, whatever path reaches it: two paths to one
+// file (hard links, or a bind mount of the search's own volume) give it
+// once, at the first path in the walk's order.
+struct FileId {
+  std::uint64_t device;
+  std::uint64_t inode;
+  bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+struct FileIdHash {
+  std::size_t operator()(const FileId& id) const {
+    return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+using SeenFiles = std::unordered_set<FileId, FileIdHash>;
 
 // The mount points inside one search's tree that hold another volume than
 // its root, learnt once before the walk: by the folder that holds them
@@ -114,13 +148,14 @@ class Walk {
       const EntryBatch batch = lister_.NextBatch(folder);
       if (batch.count == 0) return true;
       for (const DirectoryEntry* e = batch.entries; e != batch.entries + batch.count; ++e) {
-        EntryMetadata meta{e->kind, 0};
+        if (IsDotOrDotDot(*e)) continue;
+        // Decided by name before the entry is opened or described, whatever
+        // it mounts: either can wait for an absent server, or mount the
+        // volume of an automount point.
+        if (mountsHere && mountsHere->count(std::string_view(e->name, e->length))) continue;
+        EntryMetadata meta{e->kind};
         bool described = false;
         if (meta.kind == EntryKind::Folder || meta.kind == EntryKind::Unknown) {
-          if (IsDotOrDotDot(*e)) continue;
-          // Decided before the entry is opened or described: either can wait
-          // for an absent server, or mount the volume of an automount point.
-          if (mountsHere && mountsHere->count(std::string_view(e->name, e->length))) continue;
           if (!mounts_.Known() && lister_.DeviceOfEntry(folder, e->name) != device_) continue;
         }
         if (meta.kind == EntryKind::Unknown) {
@@ -139,9 +174,11 @@ class Walk {
           if (!found) continue;
           meta = *found;
         }
-        if (meta.kind != EntryKind::RegularFile) continue;
+        // A file of another volume is a mount point the table did not name.
+        if (meta.kind != EntryKind::RegularFile || meta.device != device_) continue;
         if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) continue;
         if (path_.size() + e->length > kMaxPathBytes) continue;
+        if (!seen_.insert(FileId{meta.device, meta.inode}).second) continue;
         std::string& added = list_.emplace_back();
         added.reserve(path_.size() + e->length);
         added.append(path_).append(e->name, e->length);
@@ -179,7 +216,371 @@ class Walk {
   const std::size_t rootLength_;
   const std::uint64_t device_;
   const ForeignMounts& mounts_;
+  SeenFiles seen_;
 };
+
+// --- Many folders at once ---
+//
+// Workers take folders from one shared stack, open each relative to its
+// parent's descriptor, read it whole and keep what it holds in the folder's
+// own node: its texts and subfolders in the listing's order. The list is
+// joined from the nodes once the walk is over, in the order the one-folder
+// walk gives, so the pool sees no difference. Taking the folder pushed last
+// keeps the walk near depth first, which bounds the folders waiting.
+
+// O_NONBLOCK: should a pipe take a folder's name between listing and
+// opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+// AT_STATX_DONT_SYNC: a network file system answers from what it holds
+// instead of asking a server that may be gone.
+constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_INO;
+constexpr std::size_t kListingBytes = 64 * 1024;
+// How long the caller's thread waits on the workers between two calls of the
+// pump: shorter than any cadence a window keeps, so that the pump, which
+// decides for itself when to poll, is asked whenever it would.
+constexpr auto kPumpInterval = std::chrono::milliseconds(5);
+
+// The record getdents64 writes; glibc does not declare it.
+struct LinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// A folder's descriptor, closed on every way out unless handed on.
+class OwnedFolder {
+ public:
+  explicit OwnedFolder(int fd) : fd_(fd) {}
+  ~OwnedFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OwnedFolder(const OwnedFolder&) = delete;
+  OwnedFolder& operator=(const OwnedFolder&) = delete;
+  int get() const { return fd_; }
+  void Release() { fd_ = -1; }
+
+ private:
+  int fd_;
+};
+
+struct Node;
+
+// One result of a folder: a text, or a subfolder whose results stand here.
+struct Item {
+  Node* folder;  // null for a text
+  std::uint32_t nameOffset;
+  std::uint32_t nameLength;
+  FileId id;
+};
+
+struct Node {
+  Node* parent = nullptr;
+  std::string name;            // empty for the top folder
+  std::size_t pathLength = 0;  // of the folder's path, ending in "/"
+  bool mountsBelow = false;
+  bool viaParent = false;      // opened through the parent's descriptor
+  std::uint64_t inode = 0;     // as the parent's listing gives it
+  // Open while subfolders wait to be opened through it; closed by the
+  // subfolder whose opening brings waiting to 0.
+  int fd = -1;
+  std::atomic<int> waiting{0};
+  std::string names;  // the texts' names, one after the other
+  std::vector<Item> items;
+  std::vector<std::unique_ptr<Node>> subfolders;
+};
+
+// The folder's path below the top folder, ending in "/"; empty for the top.
+std::string RelativePath(const Node& node) {
+  std::vector<const Node*> chain;
+  for (const Node* n = &node; n->parent; n = n->parent) chain.push_back(n);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) path.append((*it)->name).push_back('/');
+  return path;
+}
+
+class ParallelWalk {
+ public:
+  ParallelWalk(int top, std::uint64_t device, const ForeignMounts& mounts, int budget)
+      : top_(top), device_(device), mounts_(mounts), budget_(budget) {}
+
+  // Walks the tree below the top folder into root; false when not one
+  // worker could be started, and nothing was walked.
+  bool Run(Node& root, int workers, EventPump& pump) {
+    queue_.push_back(&root);
+    pending_ = 1;
+    std::vector<std::thread> threads;
+    // Stops and joins the workers on every way out.
+    struct Joiner {
+      ParallelWalk& walk;
+      std::vector<std::thread>& threads;
+      ~Joiner() {
+        walk.Stop();
+        for (auto& t : threads) t.join();
+      }
+    } joiner{*this, threads};
+    try {
+      for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      if (threads.empty()) return false;  // the caller walks on its own thread
+    }
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (done_.wait_for(lock, kPumpInterval, [this] { return pending_ == 0 || stop_; })) break;
+      }
+      pump.ProcessPendingEvents();
+      if (pump.CloseAllowed()) break;
+    }
+    return true;
+  }
+
+  // What a worker failed with, to be raised on the caller's thread.
+  std::exception_ptr Failure() const { return failure_; }
+
+ private:
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    work_.notify_all();
+  }
+
+  void Work() {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kListingBytes]);
+    for (;;) {
+      Node* node = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !queue_.empty() || pending_ == 0; });
+        if (stop_ || queue_.empty()) return;
+        node = queue_.back();
+        queue_.pop_back();
+      }
+      // The subfolders in the order of their inodes, the lowest taken first:
+      // on a cold start the disk then reads the inode tables in one sweep
+      // rather than back and forth.
+      std::vector<Node*> next;
+      try {
+        if (!buffer) throw std::bad_alloc();
+        List(*node, buffer.get());
+        next.reserve(node->subfolders.size());
+        for (auto& child : node->subfolders) next.push_back(child.get());
+        std::sort(next.begin(), next.end(),
+                  [](const Node* a, const Node* b) { return a->inode > b->inode; });
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.insert(queue_.end(), next.begin(), next.end());
+        pending_ += next.size();
+        if (--pending_ == 0) {
+          work_.notify_all();
+          done_.notify_all();
+        } else if (next.size() == 1) {
+          work_.notify_one();
+        } else if (!next.empty()) {
+          work_.notify_all();
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        stop_ = true;
+        work_.notify_all();
+        done_.notify_all();
+        return;
+      }
+    }
+  }
+
+  int Open(const Node& node) {
+    if (!node.parent) return ::openat(top_, ".", kFolderFlags);
+    if (node.viaParent) {
+      Node& parent = *node.parent;
+      const int fd = ::openat(parent.fd, node.name.c_str(), kFolderFlags);
+      if (parent.waiting.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        ::close(parent.fd);
+        held_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      return fd;
+    }
+    // The parent's descriptor was not kept: down from the top folder one
+    // name at a time, so that no link is followed on the way either.
+    std::vector<const Node*> chain;
+    for (const Node* n = &node; n->parent; n = n->parent) chain.push_back(n);
+    int at = top_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const int next = ::openat(at, (*it)->name.c_str(), kFolderFlags);
+      if (at != top_) ::close(at);
+      if (next < 0) return -1;
+      at = next;
+      struct stat st;
+      if (*it != &node && (::fstat(at, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != device_)) {
+        ::close(at);
+        return -1;
+      }
+    }
+    return at;
+  }
+
+  void List(Node& node, char* buffer) {
+    OwnedFolder folder(Open(node));
+    if (folder.get() < 0) return;
+    // A volume the table of mounts does not name (a btrfs subvolume, a mount
+    // made since the search began) still ends the walk here.
+    struct stat st;
+    if (::fstat(folder.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != device_) return;
+    std::string relative;
+    const ForeignMounts::Names* mountsHere = nullptr;
+    if (node.mountsBelow) {
+      relative = RelativePath(node);
+      mountsHere = mounts_.In(relative);
+    }
+    while (!stop_.load(std::memory_order_relaxed)) {
+      const long bytes = ::syscall(SYS_getdents64, folder.get(), buffer, kListingBytes);
+      if (bytes <= 0) break;
+      for (const char* p = buffer; p < buffer + bytes;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(p);
+        p += d->d_reclen;
+        const char* name = reinterpret_cast<const char*>(d) + offsetof(LinuxDirent64, d_name);
+        const DirectoryEntry e{name, std::strlen(name), EntryKind::Unknown};
+        if (IsDotOrDotDot(e)) continue;
+        // Decided by name before the entry is opened or described, whatever
+        // it mounts: either can wait for an absent server, or mount the
+        // volume of an automount point.
+        if (mountsHere && mountsHere->count(std::string_view(e.name, e.length))) continue;
+        unsigned char type = d->d_type;
+        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) continue;
+        struct statx sx;
+        bool described = false;
+        if (type == DT_UNKNOWN || (type == DT_DIR && !mounts_.Known())) {
+          if (::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) continue;
+          described = true;
+          if (DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_) continue;
+          type = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISREG(sx.stx_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+          if (node.pathLength + e.length + 1 > kMaxPathBytes) continue;
+          auto child = std::make_unique<Node>();
+          child->parent = &node;
+          child->name.assign(e.name, e.length);
+          child->inode = d->d_ino;
+          child->pathLength = node.pathLength + e.length + 1;
+          child->mountsBelow = node.mountsBelow && mounts_.Below(relative + child->name + "/");
+          node.items.push_back(Item{child.get(), 0, 0, {}});
+          node.subfolders.push_back(std::move(child));
+          continue;
+        }
+        if (type != DT_REG || !HasTxtExtension(e)) continue;
+        if (!described && ::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) continue;
+        // A file of another volume is a mount point the table did not name.
+        if (!S_ISREG(sx.stx_mode) || DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_)
+          continue;
+        if (sx.stx_size < kMinTextBytes || sx.stx_size > kMaxTextBytes) continue;
+        if (node.pathLength + e.length > kMaxPathBytes) continue;
+        node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
+                                  static_cast<std::uint32_t>(e.length),
+                                  FileId{device_, static_cast<std::uint64_t>(sx.stx_ino)}});
+        node.names.append(e.name, e.length);
+      }
+    }
+    if (node.subfolders.empty()) return;
+    // Kept open for the subfolders while the budget allows; past it they
+    // are reached again from the top folder.
+    if (held_.fetch_add(1, std::memory_order_relaxed) < budget_) {
+      node.waiting.store(static_cast<int>(node.subfolders.size()), std::memory_order_relaxed);
+      node.fd = folder.get();
+      folder.Release();
+      for (auto& child : node.subfolders) child->viaParent = true;
+    } else {
+      held_.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+
+  const int top_;
+  const std::uint64_t device_;
+  const ForeignMounts& mounts_;
+  const int budget_;
+  std::atomic<int> held_{0};  // descriptors kept for subfolders
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a folder was pushed, or the walk ends
+  std::condition_variable done_;  // the walk ended
+  std::vector<Node*> queue_;
+  std::size_t pending_ = 0;  // folders pushed and not yet listed
+  std::atomic<bool> stop_{false};  // written under mutex_, also read without it
+  std::exception_ptr failure_;
+};
+
+// Closes the descriptors still kept for subfolders that were never opened,
+// where a close or a failure ended the walk early.
+class KeptDescriptors {
+ public:
+  explicit KeptDescriptors(Node& root) : root_(root) {}
+  ~KeptDescriptors() {
+    std::vector<Node*> stack{&root_};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (n->fd >= 0 && n->waiting.load(std::memory_order_relaxed) > 0) ::close(n->fd);
+      for (auto& child : n->subfolders) stack.push_back(child.get());
+    }
+  }
+  KeptDescriptors(const KeptDescriptors&) = delete;
+  KeptDescriptors& operator=(const KeptDescriptors&) = delete;
+
+ private:
+  Node& root_;
+};
+
+// Appends the texts of the walked tree in the walk's order; path is the top
+// folder's, ending in "/".
+void Join(const Node& root, std::string& path, std::vector<std::string>& list) {
+  SeenFiles seen;
+  struct Frame {
+    const Node* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{&root, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const Node& node = *top.node;
+    if (top.next == node.items.size()) {
+      if (node.parent) path.resize(path.size() - node.name.size() - 1);
+      stack.pop_back();
+      continue;
+    }
+    const Item& item = node.items[top.next++];
+    if (item.folder) {
+      path.append(item.folder->name).push_back('/');
+      stack.push_back({item.folder, 0});
+      continue;
+    }
+    if (!seen.insert(item.id).second) continue;
+    std::string& added = list.emplace_back();
+    added.reserve(path.size() + item.nameLength);
+    added.append(path).append(node.names, item.nameOffset, item.nameLength);
+  }
+}
+
+// The walk with the lister's pool; false when no worker could start.
+bool FindInParallel(DirectoryLister& lister, std::string& path, std::vector<std::string>& list,
+                    EventPump& pump) {
+  const Descriptor top(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (top.get() < 0 || ::fstat(top.get(), &st) != 0) return true;
+  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  const ForeignMounts mounts(lister, path, device);
+  Node root;
+  root.pathLength = path.size();
+  root.mountsBelow = mounts.Below("");
+  {
+    const KeptDescriptors kept(root);
+    ParallelWalk walk(top.get(), device, mounts, lister.SearchDescriptorBudget());
+    if (!walk.Run(root, lister.SearchWorkers(), pump)) return false;
+    if (walk.Failure()) std::rethrow_exception(walk.Failure());
+  }
+  Join(root, path, list);
+  return true;
+}
 
 }  // namespace
 
@@ -221,6 +622,7 @@ void FindQuestionTexts(DirectoryLister& lister, const std::string& folder,
   if (pump.CloseAllowed()) return;
   std::string path = WithOneSlash(folder);
   if (path.size() > kMaxPathBytes) return;
+  if (lister.SearchWorkers() > 1 && FindInParallel(lister, path, list, pump)) return;
   const auto root = lister.Open(path);
   if (!root) return;
   FolderGuard guard(lister, root->id);

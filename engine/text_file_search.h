@@ -7,18 +7,30 @@
 // otherwise touches it, the path of every file that
 // - has a name ending in ".txt", compared byte for byte (".txt" alone too),
 // - is a regular file (links, pipes, sockets and devices never qualify),
-// - has a size from 1000 to 10000 bytes.
+// - has a size from 1000 to 10000 bytes,
+// once per file: a file that two paths reach (hard links, a bind mount of the
+// walked volume inside itself) is given at the first path in that order.
 // A path is the folder path, ending in exactly one "/", followed by the name's
 // bytes as listed. Links are neither followed nor listed; a folder on another
-// device than folder's own is not entered, and one that is the mount point of
-// another device is neither opened nor described: the table of mounts is
-// read once per search, and where it cannot be, each folder's device is
-// asked for without opening it; a folder that cannot be listed, or
-// whose path is too long to be opened again, is skipped with everything
-// below it; a listing failing part-way ends that folder as if at its end.
-// Before each folder's listing, folder included, the pump handles pending
-// events once; when a close was allowed meanwhile, the search ends at once.
-// No file is ever opened.
+// device than folder's own is not entered, and a mount point of another
+// device, folder or file, is neither opened nor described: the table of
+// mounts is read once per search, and where it cannot be, each entry's
+// device is asked for without opening it and without asking the volume; a
+// folder that cannot be listed, or whose path is too long to be opened
+// again, is skipped with everything below it; a listing failing part-way
+// ends that folder as if at its end. No file is ever opened.
+//
+// Where the lister lets several folders be read at once (SearchWorkers),
+// that many workers read the folders while the caller's thread handles the
+// window's events: once before the walk, then every few milliseconds until
+// it ends; when a close was allowed meanwhile, the workers stop, are joined
+// and what the folders read so far hold is appended. The folder descriptors
+// the walk holds stay within the lister's budget, two a worker and one,
+// whatever the tree's depth and width, and all are closed on return. With
+// one worker the walk runs on the caller's thread, and the pump handles
+// events once before each folder's listing, folder included; when a close
+// was allowed meanwhile, the search ends at once. A failure of a worker is
+// raised on the caller's thread.
 
 #include <string>
 #include <vector>

@@ -40,4 +40,25 @@ if [ "$status" -ne 0 ]; then
   (cd "$dir" && ctest --rerun-failed --output-on-failure) || true
 fi
 echo "Sanitized run: $tests tests, $reports sanitizer reports, $suppressed with leaks in system libraries suppressed (scripts/lsan.supp); full output in $log."
+
+# The start-up search's pool of workers under ThreadSanitizer, in a build
+# folder of its own (build-tsan beside the first): only the search's test
+# program, so that this part stays quick.
+tsan_dir=${TSAN_DIR:-$(dirname "$dir")/build-tsan}
+tsan="-fsanitize=thread"
+generator=""
+[ -f "$tsan_dir/CMakeCache.txt" ] || generator="Unix Makefiles"
+cmake -S "$root" -B "$tsan_dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$tsan -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="$tsan" \
+  -DPELORIN_BUILD_BENCHMARKS=OFF -DPELORIN_BUILD_FUZZ_REPLAYS=OFF >/dev/null
+cmake --build "$tsan_dir" -j "$jobs" --target text_file_search_test
+tsan_log="$tsan_dir/tsan-tests.log"
+tsan_status=0
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$tsan_dir/tests/text_file_search_test" \
+  >"$tsan_log" 2>&1 || tsan_status=$?
+tsan_reports=$(grep -c 'WARNING: ThreadSanitizer' "$tsan_log" || true)
+tsan_tests=$(grep -c '^\[       OK \]' "$tsan_log" || true)
+[ "$tsan_status" -eq 0 ] || grep -E '^\[  FAILED  \]|WARNING: ThreadSanitizer' "$tsan_log" || true
+echo "ThreadSanitizer run of the search: $tsan_tests tests passed, $tsan_reports reports; full output in $tsan_log."
+[ "$status" -ne 0 ] || status=$tsan_status
 exit $status

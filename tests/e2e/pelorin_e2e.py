@@ -899,16 +899,21 @@ class OpenWatch:
 
 class HangingMount:
     """A FUSE file system at path whose every request waits forever; killing
-    its server ends the waits."""
+    its server ends the waits. With as_file, path is a file (made empty, as
+    FUSE wants) and the file system's root is a file mounted over it."""
 
-    def __init__(self, path, log_path):
+    def __init__(self, path, log_path, as_file=False):
         if not os.path.exists("/dev/fuse"):
             raise Skipped("no /dev/fuse here")
         try:
             import fuse  # noqa: F401  (python3-fuse), only to skip with a reason
         except ImportError:
             raise Skipped("python3-fuse is not installed for " + sys.executable)
-        os.makedirs(path, exist_ok=True)
+        if as_file:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "wb").close()
+        else:
+            os.makedirs(path, exist_ok=True)
         self.path = path
         self.log_path = log_path
         open(log_path, "w").close()
@@ -944,9 +949,10 @@ class HangingMount:
 
 def scenario_foreign_mounts(screen, drive, args):
     """Another volume mounted inside the drive (a tmpfs with a text of its
-    own) and a network share whose server is gone (a FUSE file system that
-    never answers): the search opens neither and ends, the game plays with
-    the drive's texts alone, and the window closes as usual."""
+    own), a network share whose server is gone (a FUSE file system that
+    never answers) and a file of such a share mounted over texts/trap.txt:
+    the search opens and asks none of them and ends, the game plays with the
+    drive's texts alone, and the window closes as usual."""
     drive.install(args.game)
     kana = KANA[:2]
     counts = put_one_character_texts(drive, kana=kana)
@@ -961,14 +967,22 @@ def scenario_foreign_mounts(screen, drive, args):
     watch = OpenWatch(usb)
     share = HangingMount(os.path.join(drive.root, "net", "share"),
                          os.path.join(screen.shots_dir, "foreign_mounts-fuse.log"))
+    trap = None
     try:
-        log("mounted a tmpfs at %s and a hanging FUSE file system at %s" % (usb, share.path))
+        trap = HangingMount(os.path.join(drive.root, "texts", "trap.txt"),
+                            os.path.join(screen.shots_dir, "foreign_mounts-fuse-file.log"),
+                            as_file=True)
+        log("mounted a tmpfs at %s, a hanging FUSE file system at %s and a hanging FUSE file at %s"
+            % (usb, share.path, trap.path))
         game = Game(screen, drive)
         wait_ready(game)
         log("ok: the search ended and enabled 問題文")
         check(watch.opens() == 0, "the search never opened the tmpfs mounted inside the drive")
         check(share.requests() == [],
               "the hanging file system got no request (it got %r)" % share.requests())
+        check(trap.requests() == [],
+              "the hanging file mounted over texts/trap.txt got no request (it got %r)"
+              % trap.requests())
         screen.shot("ready")
         first, score = play_known_question(game, counts, 0)
         finish_question(game, MSG_USED_UP_CHOOSE)
@@ -978,17 +992,51 @@ def scenario_foreign_mounts(screen, drive, args):
         end_with_no_text_left(game)
         game.close_window()
         check(game.wait_exit() == 0, "closing ends the game normally")
-        check(watch.opens() == 0 and share.requests() == [],
-              "neither mount was touched in the whole game")
+        check(watch.opens() == 0 and share.requests() == [] and trap.requests() == [],
+              "no mount was touched in the whole game")
     finally:
-        # The server first: a game waiting on it cannot even be killed.
+        # The servers first: a game waiting on one cannot even be killed.
         share.close()
+        if trap:
+            trap.close()
         for g in screen.games:
             g.kill()
         subprocess.run(["umount", "--lazy", usb], check=False)
 
 
+def scenario_close_during_search(screen, drive, args):
+    """A drive whose folders the search meets thousands of times over (a
+    folder bound into itself again and again, as careless bind mounts do):
+    while the search still runs and 問題文 is still off, the player closes
+    the window; the search and the game end at once, with status 0."""
+    drive.install(args.game)
+    put_one_character_texts(drive, kana=KANA[:1])
+    tree = os.path.join(drive.root, "tree")
+    for i in range(1000):
+        os.makedirs(os.path.join(tree, "f%d" % i))
+    # Each bind copies the binds made before it: 2^12 views of 1000 folders.
+    for i in range(12):
+        point = os.path.join(tree, "m%d" % i)
+        os.mkdir(point)
+        result = subprocess.run(["mount", "--rbind", tree, point], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Skipped("cannot bind a folder into itself: " + result.stderr.strip())
+    log("bound %s into itself 12 times" % tree)
+    game = Game(screen, drive)
+    game.wait_started()
+    # The first tick of the timer starts the search; a second later it is
+    # far from done.
+    time.sleep(1.0)
+    check(not game.button_enabled(BTN_MONDAIBUN), "問題文 is still off: the search runs")
+    screen.shot("searching")
+    game.close_window()
+    check(game.wait_exit(timeout=10) == 0, "closing during the search ends the game at once")
+    check(game.find_main_window() is None, "the window is gone")
+    check(drive.record() is None, "nothing was saved")
+
+
 SCENARIOS = {
+    "close_during_search": scenario_close_during_search,
     "no_texts": scenario_no_texts,
     "full_game": scenario_full_game,
     "save_and_resume": scenario_save_and_resume,

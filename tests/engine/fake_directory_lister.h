@@ -132,9 +132,9 @@ class FakeDirectoryLister : public DirectoryLister {
     for (const auto& gone : undescribable_)
       if (gone == key) return std::nullopt;
     if (std::string(name) == "." || std::string(name) == "..")
-      return EntryMetadata{EntryKind::Folder, 4096};
+      return EntryMetadata{EntryKind::Folder, 4096, DeviceFor(key), 0};
     const Node& node = nodes_.at(key);
-    return EntryMetadata{node.kind, node.size};
+    return EntryMetadata{node.kind, node.size, DeviceFor(key), node.inode};
   }
 
   void Close(int folder) override {
@@ -150,6 +150,7 @@ class FakeDirectoryLister : public DirectoryLister {
     EntryKind kind = EntryKind::Folder;
     std::uint64_t size = 0;
     std::vector<std::string> children;
+    std::uint64_t inode = 0;  // each entry its own file
   };
   struct OpenListing {
     std::string key;
@@ -190,7 +191,7 @@ class FakeDirectoryLister : public DirectoryLister {
     Node& folder = nodes_.at(parent);
     if (folder.kind != EntryKind::Folder) throw std::invalid_argument(path);
     if (!nodes_.count(key)) folder.children.push_back(key.substr(cut + 1));
-    nodes_[key] = Node{kind, size, {}};
+    nodes_[key] = Node{kind, size, {}, ++lastInode_};
   }
 
   std::uint64_t DeviceFor(const std::string& key) const {
@@ -221,6 +222,7 @@ class FakeDirectoryLister : public DirectoryLister {
   }
 
   std::map<std::string, Node> nodes_{{"/", Node{}}};
+  std::uint64_t lastInode_ = 1;
   std::map<std::string, std::size_t> failAfter_;
   std::map<std::string, std::uint64_t> devices_;
   std::vector<std::string> undescribable_;

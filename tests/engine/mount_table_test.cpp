@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "62 22 0:50 / relative rw - tmpfs none rw\n"
                   "63 22 0:51 / /good/ rw - tmpfs none rw\n",
                   {{"/good", makedev(0, 51)}}},
+        TableCase{"AnEscapeAtTheVeryEndOfAFieldIsDecoded",
+                  "70 22 0:52 / /mnt/trailing\\040 rw - tmpfs none rw\n"
+                  "71 22 0:53 / /\\134 rw - tmpfs none rw\n"
+                  "72 22 0:54 / /mnt/tab\\011",
+                  {{"/mnt/trailing ", makedev(0, 52)},
+                   {"/\\", makedev(0, 53)},
+                   {"/mnt/tab\t", makedev(0, 54)}}},
         TableCase{"NothingGivesNothing", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

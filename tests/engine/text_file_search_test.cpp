@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -27,8 +31,10 @@
 namespace pelorin {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 using testing::FakeDirectoryLister;
 
@@ -55,10 +61,12 @@ std::vector<std::string> Search(DirectoryLister& lister, const std::string& fold
 // A folder tree on the real file system, removed at the end of the test.
 class TempTree {
  public:
-  TempTree() {
-    char name[] = "/tmp/pelorin-search-XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    ::chmod(name, 0755);  // other users may list it
+  // base: where the tree is made; a tree of thousands of folders is made in
+  // memory where the system has a tmpfs, in a fraction of the time.
+  explicit TempTree(const std::string& base = "/tmp") {
+    std::string name = base + "/pelorin-search-XXXXXX";
+    if (!::mkdtemp(name.data())) std::abort();
+    ::chmod(name.c_str(), 0755);  // other users may list it
     root_ = name;
   }
   ~TempTree() {
@@ -88,6 +96,9 @@ class TempTree {
   std::string root_;
   std::vector<std::string> locked_;
 };
+
+// Where the system has one, a tmpfs: a tree of many folders made in memory.
+std::string InMemory() { return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"; }
 
 // --- Which files qualify (real file system) ---
 
@@ -252,8 +263,10 @@ TEST(TextFileSearch, DoesNotEnterAMountedFileSystemOnAnotherDevice) {
 }
 
 // What a search in a private mount namespace, with a tmpfs mounted at mnt
-// inside the tree, saw of that tmpfs: the number of times its top folder
-// was opened, and whether its text was found. The table of mounts is hidden
+// inside the tree and one of its files bind-mounted over notes/trap.txt,
+// saw of that tmpfs: the number of times its top folder was opened, and
+// whether its texts were found; and whether the tree's own text in
+// notes/deeper was. The table of mounts is hidden
 // under a tmpfs over /proc when hideTable is set.
 struct MountedSearch {
   bool ran = false;
@@ -261,6 +274,7 @@ struct MountedSearch {
   int opens = -1;
   bool foundInside = true;
   bool foundOutside = false;
+  bool foundFileMount = true;  // the tmpfs's text bind-mounted over notes/trap.txt
 };
 
 MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable) {
@@ -281,6 +295,10 @@ MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable)
     if (::mount("pelorin-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
       report(std::string("skip mounting a tmpfs: ") + std::strerror(errno));
     std::ofstream(mnt + "/inside.txt") << std::string(2000, 'a');
+    std::ofstream(mnt + "/mounted-file.txt") << std::string(2000, 'a');
+    const std::string trap = root + "/notes/trap.txt";
+    if (::mount((mnt + "/mounted-file.txt").c_str(), trap.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      report(std::string("skip bind-mounting a file: ") + std::strerror(errno));
     if (hideTable && ::mount("pelorin-test", "/proc", "tmpfs", 0, "size=1m") != 0)
       report(std::string("skip hiding /proc: ") + std::strerror(errno));
     testing::OpenWatch watch(mnt);
@@ -289,8 +307,11 @@ MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable)
     const auto list = Search(lister, root);
     const int opens = watch.Opens();
     const bool inside = std::count(list.begin(), list.end(), mnt + "/inside.txt") != 0;
-    const bool outside = std::count(list.begin(), list.end(), root + "/outside.txt") != 0;
-    report("ran " + std::to_string(opens) + " " + (inside ? "1" : "0") + (outside ? "1" : "0"));
+    const bool outside =
+        std::count(list.begin(), list.end(), root + "/notes/deeper/outside.txt") != 0;
+    const bool fileMount = std::count(list.begin(), list.end(), trap) != 0;
+    report("ran " + std::to_string(opens) + " " + (inside ? "1" : "0") + (outside ? "1" : "0") +
+           (fileMount ? "1" : "0"));
   }
   ::close(fds[1]);
   std::string out;
@@ -305,13 +326,13 @@ MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable)
     return result;
   }
   int opens = -1;
-  char inside = '1', outside = '0';
-  if (std::sscanf(out.c_str(), "ran %d %c%c", &opens, &inside, &outside) != 3) {
+  char inside = '1', outside = '0', fileMount = '1';
+  if (std::sscanf(out.c_str(), "ran %d %c%c%c", &opens, &inside, &outside, &fileMount) != 4) {
     result.why = "the child failed: " + out;
     result.ran = true;  // a failure, not a reason to skip
     return result;
   }
-  return MountedSearch{true, "", opens, inside == '1', outside == '1'};
+  return MountedSearch{true, "", opens, inside == '1', outside == '1', fileMount == '1'};
 }
 
 class MountedTmpfs : public ::testing::TestWithParam<bool> {};
@@ -319,12 +340,14 @@ class MountedTmpfs : public ::testing::TestWithParam<bool> {};
 TEST_P(MountedTmpfs, InsideTheTreeIsNeverOpenedAndItsTextsAreNotFound) {
   TempTree tree;
   tree.Folder("mnt");
-  tree.File("outside.txt", 2000);
+  tree.File("notes/trap.txt", 0);
+  tree.File("notes/deeper/outside.txt", 2000);
   const MountedSearch seen = SearchBesideAMountedTmpfs(tree.Root(), GetParam());
   if (!seen.ran) GTEST_SKIP() << seen.why;
   ASSERT_TRUE(seen.why.empty()) << seen.why;
   EXPECT_EQ(seen.opens, 0);
   EXPECT_FALSE(seen.foundInside);
+  EXPECT_FALSE(seen.foundFileMount);
   EXPECT_TRUE(seen.foundOutside);
 }
 
@@ -465,6 +488,9 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   fs.Mount("/r/net", 2);
   fs.Mount("/r/media/usb stick", 3);
   fs.Mount("/r/media/same", 1);
+  // A file of another volume mounted over a file of the tree.
+  fs.AddFile("/r/media/trap.txt", 2000);
+  fs.Mount("/r/media/trap.txt", 5);
   // Outside the tree: names nothing the search meets.
   fs.AddFolder("/elsewhere");
   fs.Mount("/elsewhere", 4);
@@ -476,6 +502,10 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   for (const auto& path : fs.described) {
     EXPECT_NE(path, "/r/net");
     EXPECT_NE(path, "/r/media/usb stick");
+    // Without the table only a look that never asks the volume tells.
+    if (GetParam().tableReadable && GetParam().rootResolvable) {
+      EXPECT_NE(path, "/r/media/trap.txt");
+    }
   }
   EXPECT_EQ(fs.OpenFolders(), 0);
 }
@@ -567,6 +597,323 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{1, {}, {}},
                       CloseCase{2, {"/r/a.txt"}, {"/r/"}},
                       CloseCase{3, {"/r/a.txt", "/r/s/b.txt"}, {"/r/", "/r/s/"}}));
+
+
+// --- The pool of workers against the one-folder walk (real file system) ---
+
+// Runs fn in a child process and gives the lines it returns, or one line
+// saying why the child failed.
+std::vector<std::string> LinesFromChild(const std::function<std::vector<std::string>()>& fn) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {"pipe failed"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out;
+    for (const auto& line : fn()) out += line + "\n";
+    const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(out.substr(start, end - start));
+  return lines;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+int Threads() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+std::vector<std::string> SearchWith(int workers, const std::string& root, int budget = 0) {
+  PosixDirectoryLister lister;
+  lister.SetSearchWorkers(workers);
+  if (budget > 0) lister.SetSearchDescriptorBudget(budget);
+  return Search(lister, root);
+}
+
+// What a generated tree holds: the texts that must be found, and groups of
+// paths that reach one file, of which exactly one must be.
+struct Expected {
+  std::set<std::string> texts;
+  std::vector<std::vector<std::string>> sameFile;
+};
+
+struct TreeShape {
+  const char* label;
+  unsigned seed;
+  int folders;
+  int maxDepth;
+  int filesPerFolder;
+  int budget;  // 0: the lister's own
+};
+void PrintTo(const TreeShape& c, std::ostream* os) { *os << c.label; }
+
+// Folders hung at random below earlier ones, each with files whose names
+// and sizes lie on both sides of what qualifies, names with bytes that are
+// not text, links, pipes and hard links to earlier texts.
+Expected Generate(TempTree& tree, const TreeShape& shape) {
+  std::mt19937 random(shape.seed);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> stems = {"a", "memo", "sp ace", "nl\nline", "\x95\x5c", "back\\slash",
+                                          "\xff\xfe", std::string(180, 'l'), ""};
+  const std::vector<std::string> endings = {".txt", ".txt", ".txt", ".TXT", ".txt.bak", ".text", ""};
+  const std::vector<std::size_t> sizes = {0, 999, 1000, 4321, 10000, 10001, 2000};
+  std::vector<std::pair<std::string, int>> folders{{"", 0}};
+  Expected expected;
+  std::vector<std::string> texts;
+  for (int i = 0; i < shape.folders; ++i) {
+    const auto& [parent, depth] = folders[below(static_cast<int>(folders.size()))];
+    const int d = depth < shape.maxDepth ? depth + 1 : depth;
+    const std::string& base = depth < shape.maxDepth ? parent : folders[0].first;
+    std::string name = (i % 7 == 3 ? "dir.txt" : "d") + std::to_string(i);
+    folders.emplace_back(base + name + "/", d);
+    tree.Folder(folders.back().first);
+  }
+  int n = 0;
+  for (const auto& [folder, depth] : folders) {
+    const int files = below(shape.filesPerFolder + 1);
+    for (int f = 0; f < files; ++f, ++n) {
+      const std::string stem = stems[below(static_cast<int>(stems.size()))] + std::to_string(n);
+      const std::string name = stem + endings[below(static_cast<int>(endings.size()))];
+      const std::size_t size = sizes[below(static_cast<int>(sizes.size()))];
+      const std::string path = tree.Path(folder + name);
+      switch (below(10)) {
+        case 0:
+          EXPECT_EQ(::symlink("/etc/hostname", path.c_str()), 0);
+          continue;
+        case 1:
+          EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+          continue;
+        case 2:
+          if (!texts.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) {
+            const std::string target = texts[below(static_cast<int>(texts.size()))];
+            EXPECT_EQ(::link(target.c_str(), path.c_str()), 0);
+            bool grouped = false;
+            for (auto& group : expected.sameFile)
+              if (group.front() == target) {
+                group.push_back(path);
+                grouped = true;
+              }
+            if (!grouped) {
+              expected.texts.erase(target);
+              expected.sameFile.push_back({target, path});
+            }
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      EXPECT_GE(fd, 0) << path;
+      EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+      ::close(fd);
+      const bool qualifies = name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0 &&
+                             size >= 1000 && size <= 10000;
+      if (qualifies) {
+        expected.texts.insert(path);
+        texts.push_back(path);
+      }
+    }
+  }
+  return expected;
+}
+
+void ExpectFound(const std::vector<std::string>& found, const Expected& expected) {
+  std::set<std::string> unique(found.begin(), found.end());
+  EXPECT_EQ(unique.size(), found.size()) << "a path given twice";
+  for (const auto& text : expected.texts) EXPECT_EQ(unique.count(text), 1u) << text;
+  std::size_t grouped = 0;
+  for (const auto& group : expected.sameFile) {
+    int reached = 0;
+    for (const auto& path : group) reached += static_cast<int>(unique.count(path));
+    EXPECT_EQ(reached, 1) << "one file reached by " << group.size() << " paths, first " << group[0];
+    grouped += group.size();
+  }
+  EXPECT_EQ(found.size(), expected.texts.size() + expected.sameFile.size());
+  (void)grouped;
+}
+
+class PoolAgainstOneFolderWalk : public ::testing::TestWithParam<TreeShape> {};
+
+TEST_P(PoolAgainstOneFolderWalk, FindsTheSameTextsInTheSameOrder) {
+  TempTree tree(GetParam().folders > 100 ? InMemory() : "/tmp");
+  const Expected expected = Generate(tree, GetParam());
+  ASSERT_FALSE(expected.texts.empty());
+  const auto one = SearchWith(1, tree.Root());
+  const int before = OpenDescriptors();
+  const int threads = Threads();
+  const auto pool = SearchWith(kSearchWorkers, tree.Root(), GetParam().budget);
+  EXPECT_EQ(OpenDescriptors(), before) << "descriptors left open";
+  EXPECT_EQ(Threads(), threads) << "workers left running";
+  EXPECT_EQ(pool, one);
+  ExpectFound(pool, expected);
+  EXPECT_EQ(SearchWith(3, tree.Root(), GetParam().budget), one);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileSearch, PoolAgainstOneFolderWalk,
+    ::testing::Values(TreeShape{"Small", 1, 30, 3, 6, 0},
+                      TreeShape{"Bushy", 2, 400, 6, 4, 0},
+                      TreeShape{"Deep", 3, 300, 150, 2, 0},
+                      TreeShape{"Flat", 4, 500, 1, 2, 0},
+                      TreeShape{"BushyPastTheBudget", 5, 400, 8, 3, 2},
+                      TreeShape{"DeepPastTheBudget", 6, 300, 120, 2, 1}),
+    [](const ::testing::TestParamInfo<TreeShape>& info) { return info.param.label; });
+
+// A comb as deep as a path allows with two names a level, and a folder of
+// many subfolders, searched by a process that may hold only a few dozen
+// descriptors: one open folder per level of depth would run out long before
+// the bottom.
+TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors) {
+  TempTree tree(InMemory());
+  std::set<std::string> expected;
+  // The spine first, then the side folders: the spine's folders are older,
+  // so a walk that goes down it first has every level's side folder still
+  // waiting to be opened through its parent.
+  std::string comb = "comb";
+  for (int level = 0; level < 600; ++level) comb += "/n";
+  tree.File(comb + "/bottom.txt", 2000);
+  expected.insert(tree.Path(comb + "/bottom.txt"));
+  comb = "comb";
+  for (int level = 0; level < 600; ++level) {
+    tree.File(comb + "/side/s.txt", 1000 + level);
+    expected.insert(tree.Path(comb + "/side/s.txt"));
+    comb += "/n";
+  }
+  for (int i = 0; i < 300; ++i) {
+    const std::string rel = "wide/w" + std::to_string(i) + "/x/t.txt";
+    tree.File(rel, 3000);
+    expected.insert(tree.Path(rel));
+  }
+  auto underLimit = [&](int workers) {
+    return LinesFromChild([&] {
+      const struct rlimit limit{64, 64};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::vector<std::string>{"setrlimit failed"};
+      const int before = OpenDescriptors();
+      auto found = SearchWith(workers, tree.Root());
+      if (OpenDescriptors() != before) found.push_back("descriptors left open");
+      return found;
+    });
+  };
+  const auto pool = underLimit(kSearchWorkers);
+  EXPECT_EQ(std::set<std::string>(pool.begin(), pool.end()), expected);
+  EXPECT_EQ(pool.size(), expected.size());
+  // The same tree is beyond a walk that keeps every level's folder open.
+  EXPECT_LT(underLimit(1).size(), expected.size());
+}
+
+TEST(TextFileSearch, GivesAFileReachedByTwoPathsOnceAtTheFirstInTheWalksOrder) {
+  TempTree tree;
+  tree.File("a/first.txt", 2000);
+  tree.Folder("b");
+  ASSERT_EQ(::link(tree.Path("a/first.txt").c_str(), tree.Path("b/again.txt").c_str()), 0);
+  tree.File("b/own.txt", 2000);
+  for (const int workers : {1, kSearchWorkers}) {
+    const auto one = SearchWith(1, tree.Root());
+    const auto found = SearchWith(workers, tree.Root());
+    EXPECT_EQ(found, one);
+    ASSERT_EQ(found.size(), 2u) << "workers " << workers;
+    EXPECT_THAT(found, Contains(tree.Path("b/own.txt")));
+    // Whichever of a and b the listing gives first holds the one path.
+    std::string firstFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
+      if (firstFolder.empty()) firstFolder = entry.path().filename();
+    const bool aFirst = firstFolder == "a";
+    EXPECT_THAT(found, Contains(aFirst ? tree.Path("a/first.txt") : tree.Path("b/again.txt")));
+    EXPECT_THAT(found, Not(Contains(aFirst ? tree.Path("b/again.txt") : tree.Path("a/first.txt"))));
+  }
+}
+
+TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrOpen) {
+  TempTree tree(InMemory());
+  constexpr int kTexts = 100 * 200;
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 200; ++j) tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+  PosixDirectoryLister lister;
+  RecordingPump pump;
+  pump.closeAt = 2;  // the first handling of events once the workers run
+  int threadsWhileRunning = 0;
+  pump.onPump = [&] {
+    if (pump.pumps == 2) threadsWhileRunning = Threads();
+  };
+  const int before = OpenDescriptors();
+  const int threads = Threads();
+  std::vector<std::string> list;
+  FindQuestionTexts(lister, tree.Root(), list, pump);
+  EXPECT_EQ(pump.pumps, 2);
+  EXPECT_EQ(threadsWhileRunning, threads + kSearchWorkers);
+  EXPECT_LT(list.size(), static_cast<std::size_t>(kTexts)) << "the walk went on to the end";
+  EXPECT_EQ(Threads(), threads);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(TextFileSearch, KeepsHandlingTheWindowsEventsWhileTheWorkersRun) {
+  TempTree tree(InMemory());
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 200; ++j) tree.Folder("f" + std::to_string(i) + "/g" + std::to_string(j));
+  PosixDirectoryLister lister;
+  RecordingPump pump;
+  std::vector<std::thread::id> threads;
+  pump.onPump = [&] { threads.push_back(std::this_thread::get_id()); };
+  std::vector<std::string> list;
+  FindQuestionTexts(lister, tree.Root(), list, pump);
+  // Once before the walk and then at its own pace while the 20000 folders
+  // are read, always on the caller's thread.
+  EXPECT_GE(pump.pumps, 2);
+  for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// --- Devices as the system reports them ---
+
+TEST(TextFileSearch, TellsAnEntrysDeviceAsStatDoesAlsoOfAMountPoint) {
+  PosixDirectoryLister lister;
+  const auto top = lister.Open("/");
+  ASSERT_TRUE(top);
+  struct stat rootInfo;
+  ASSERT_EQ(::stat("/", &rootInfo), 0);
+  int mountPoints = 0;
+  for (const char* name : {"proc", "sys", "dev", "run", "tmp", "etc", "usr"}) {
+    struct stat st;
+    if (::lstat((std::string("/") + name).c_str(), &st) != 0) continue;
+    mountPoints += st.st_dev != rootInfo.st_dev;
+    EXPECT_EQ(lister.DeviceOfEntry(top->id, name), static_cast<std::uint64_t>(st.st_dev)) << name;
+  }
+  struct stat hostname;
+  if (::lstat("/etc/hostname", &hostname) == 0) {
+    const auto etc = lister.OpenChild(top->id, "etc");
+    ASSERT_TRUE(etc);
+    const auto meta = lister.Describe(etc->id, "hostname");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->device, static_cast<std::uint64_t>(hostname.st_dev));
+    EXPECT_EQ(meta->inode, static_cast<std::uint64_t>(hostname.st_ino));
+    EXPECT_EQ(meta->size, static_cast<std::uint64_t>(hostname.st_size));
+    lister.Close(etc->id);
+  }
+  lister.Close(top->id);
+  if (mountPoints == 0) GTEST_SKIP() << "no mount point below / here";
+}
 
 TEST(TextFileSearch, RootIsTheHighestAncestorOnTheProgramFoldersDevice) {
   FakeDirectoryLister fs;
