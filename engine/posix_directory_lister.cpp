@@ -15,6 +15,7 @@
 
 #include "engine/descriptor.h"
 #include "engine/directory_lister.h"
+#include "engine/linux_dirent.h"
 
 namespace pelorin {
 namespace {
@@ -23,15 +24,6 @@ namespace {
 // buffer per depth stays cheap; readdir's 32 KiB-or-less blocks cost more
 // system calls on big folders.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-
-// The record getdents64 writes; glibc does not declare it.
-struct LinuxDirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
 
 EntryKind KindOfType(unsigned char type) {
   switch (type) {

@@ -27,6 +27,7 @@
 #include <unordered_set>
 
 #include "engine/descriptor.h"
+#include "engine/linux_dirent.h"
 #include "engine/mount_table.h"
 #include "engine/text_helpers.h"
 
@@ -240,15 +241,6 @@ constexpr std::size_t kListingBytes = 64 * 1024;
 // pump: shorter than any cadence a window keeps, so that the pump, which
 // decides for itself when to poll, is asked whenever it would.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
-
-// The record getdents64 writes; glibc does not declare it.
-struct LinuxDirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
 
 // A folder's descriptor, closed on every way out unless handed on.
 class OwnedFolder {

@@ -56,6 +56,20 @@ struct ViewUnderTest {
   QTextDocument* doc() const { return edit->document(); }
 };
 
+// The view in a shown, active window, beside a box that can take the focus
+// from it as the main window's controls do.
+struct ShownView {
+  QWidget window;
+  ViewUnderTest t;
+  QLineEdit* other = new QLineEdit(&window);
+  ShownView() {
+    t.edit->setParent(&window);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+  }
+};
+
 // The question text's base font, as each question sets it.
 void SetQuestionBase(QtRichTextView& view) {
   view.SetText(u"");
@@ -521,14 +535,10 @@ class RichTextViewTest : public QObject {
   }
 
   void aSelectionIsHighlightedOnlyWhileTheViewHasFocus() {
-    QWidget window;
-    ViewUnderTest t;
-    auto* other = new QLineEdit(&window);
-    t.edit->setParent(&window);
-    window.resize(700, 400);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
+    QLineEdit* other = shown.other;
     t.view.SetText(u"abcdef");
     other->setFocus();
     const QImage plainUnfocused = t.edit->viewport()->grab().toImage();
@@ -576,13 +586,9 @@ class RichTextViewTest : public QObject {
     QFETCH(QKeySequence, keys);
     QFETCH(int, position);
     QFETCH(int, anchor);
-    QWidget window;
-    ViewUnderTest t;
-    t.edit->setParent(&window);
-    window.resize(700, 400);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
     t.view.SetText(u"abc\ndefg\nhi");
     t.edit->setFocus();
     QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
@@ -609,13 +615,9 @@ class RichTextViewTest : public QObject {
   }
   void typingInTheViewChangesNothing() {
     QFETCH(QKeySequence, keys);
-    QWidget window;
-    ViewUnderTest t;
-    t.edit->setParent(&window);
-    window.resize(700, 400);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
     t.view.SetText(u"abc\ndefg");
     t.edit->setFocus();
     // With "bc" selected, which typing would replace.
@@ -634,14 +636,10 @@ class RichTextViewTest : public QObject {
   // Where the player leaves it, it stays when the focus goes and comes
   // back, and the view's own caret is there.
   void thePlayersCaretIsDrawnOnceMovedAndStaysAcrossFocus() {
-    QWidget window;
-    ViewUnderTest t;
-    auto* other = new QLineEdit(&window);
-    t.edit->setParent(&window);
-    window.resize(700, 400);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
+    QLineEdit* other = shown.other;
     t.view.SetText(u"abc\ndefg\nhi");
     t.edit->setFocus();
     QCOMPARE(t.edit->cursorWidth(), 0);
