@@ -205,21 +205,16 @@ TEST(TextFileSearch, OnlyAppendsToTheListAndAddsNothingWhenNothingQualifies) {
   EXPECT_THAT(list, ElementsAre("kept", tree.Path("sub/ok.txt")));
 }
 
-// Permission bits do not refuse root, so the search runs as nobody in a child.
-std::vector<std::string> SearchAsNobody(const std::string& folder) {
-  if (::geteuid() != 0) {
-    PosixDirectoryLister lister;
-    return Search(lister, folder);
-  }
+// Runs fn in a child process and gives the lines it returns, or one line
+// saying why the child failed.
+std::vector<std::string> LinesFromChild(const std::function<std::vector<std::string>()>& fn) {
   int fds[2];
   if (::pipe(fds) != 0) return {"pipe failed"};
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    PosixDirectoryLister lister;
     std::string out;
-    for (const auto& path : Search(lister, folder)) out += path + "\n";
+    for (const auto& line : fn()) out += line + "\n";
     const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
     ::_exit(written ? 0 : 3);
   }
@@ -231,11 +226,24 @@ std::vector<std::string> SearchAsNobody(const std::string& folder) {
   int status = 0;
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
-  std::vector<std::string> list;
+  std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
        start = end + 1)
-    list.push_back(out.substr(start, end - start));
-  return list;
+    lines.push_back(out.substr(start, end - start));
+  return lines;
+}
+
+// Permission bits do not refuse root, so the search runs as nobody in a child.
+std::vector<std::string> SearchAsNobody(const std::string& folder) {
+  if (::geteuid() != 0) {
+    PosixDirectoryLister lister;
+    return Search(lister, folder);
+  }
+  return LinesFromChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    PosixDirectoryLister lister;
+    return Search(lister, folder);
+  });
 }
 
 TEST(TextFileSearch, SkipsAFolderItMayNotListAndSearchesTheOthers) {
@@ -600,34 +608,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 // --- The pool of workers against the one-folder walk (real file system) ---
-
-// Runs fn in a child process and gives the lines it returns, or one line
-// saying why the child failed.
-std::vector<std::string> LinesFromChild(const std::function<std::vector<std::string>()>& fn) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {"pipe failed"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::string out;
-    for (const auto& line : fn()) out += line + "\n";
-    const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-    ::_exit(written ? 0 : 3);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
-       start = end + 1)
-    lines.push_back(out.substr(start, end - start));
-  return lines;
-}
 
 int OpenDescriptors() {
   int count = 0;
