@@ -56,6 +56,15 @@ struct Window {
         pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
     form->Timer1->stop();
   }
+
+  // Draws one of two texts of thirty different kana and poses a question.
+  void PoseAQuestion() {
+    const std::string text = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\r\n";
+    files.files["/texts/a.txt"] = text;
+    files.files["/texts/b.txt"] = text;
+    form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
+    form->Flow().BtnMondaiBunClick();
+  }
 };
 
 // Acts on the next message box to open, from inside its own event loop.
@@ -538,11 +547,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, startCaption);
     QFETCH(bool, startEnabled);
     Window w;
-    const std::string text = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\r\n";
-    w.files.files["/texts/a.txt"] = text;
-    w.files.files["/texts/b.txt"] = text;
-    w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
-    w.form->Flow().BtnMondaiBunClick();
+    w.PoseAQuestion();
     QVERIFY(w.form->MemoAnswer->isEnabled());
     QCOMPARE(w.form->BtnStart->text(), QStringLiteral("スタート"));
     QVERIFY(!w.form->BtnStart->isEnabled());
@@ -632,11 +637,7 @@ class MainWindowTest : public QObject {
 
   void typingAndEnterInTheAnswerBoxReachTheGame() {
     Window w;
-    const std::string text = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\r\n";
-    w.files.files["/texts/a.txt"] = text;
-    w.files.files["/texts/b.txt"] = text;
-    w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
-    w.form->Flow().BtnMondaiBunClick();
+    w.PoseAQuestion();
     QVERIFY(w.form->MemoAnswer->isEnabled());
 
     QTest::keyClicks(w.form->MemoAnswer, QStringLiteral("3"));
