@@ -138,14 +138,9 @@ EntryBatch PosixDirectoryLister::NextBatch(int folder) {
     level.ended = true;
     return {};
   }
-  const char* p = level.buffer.get();
-  const char* const end = p + bytes;
-  while (p < end) {
-    const auto* d = reinterpret_cast<const LinuxDirent64*>(p);
-    const char* name = p + offsetof(LinuxDirent64, d_name);
-    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d->d_type)});
-    p += d->d_reclen;
-  }
+  ForEachDirent(level.buffer.get(), bytes, [&level](const LinuxDirent64& d, const char* name) {
+    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d.d_type)});
+  });
   return {level.entries.data(), level.entries.size()};
 }
 

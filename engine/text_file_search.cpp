@@ -429,50 +429,47 @@ class ParallelWalk {
     while (!stop_.load(std::memory_order_relaxed)) {
       const long bytes = ::syscall(SYS_getdents64, folder.get(), buffer, kListingBytes);
       if (bytes <= 0) break;
-      for (const char* p = buffer; p < buffer + bytes;) {
-        const auto* d = reinterpret_cast<const LinuxDirent64*>(p);
-        p += d->d_reclen;
-        const char* name = reinterpret_cast<const char*>(d) + offsetof(LinuxDirent64, d_name);
+      ForEachDirent(buffer, bytes, [&](const LinuxDirent64& d, const char* name) {
         const DirectoryEntry e{name, std::strlen(name), EntryKind::Unknown};
-        if (IsDotOrDotDot(e)) continue;
+        if (IsDotOrDotDot(e)) return;
         // Decided by name before the entry is opened or described, whatever
         // it mounts: either can wait for an absent server, or mount the
         // volume of an automount point.
-        if (mountsHere && mountsHere->count(std::string_view(e.name, e.length))) continue;
-        unsigned char type = d->d_type;
-        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) continue;
+        if (mountsHere && mountsHere->count(std::string_view(e.name, e.length))) return;
+        unsigned char type = d.d_type;
+        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) return;
         struct statx sx;
         bool described = false;
         if (type == DT_UNKNOWN || (type == DT_DIR && !mounts_.Known())) {
-          if (::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) continue;
+          if (::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) return;
           described = true;
-          if (DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_) continue;
+          if (DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_) return;
           type = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISREG(sx.stx_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-          if (node.pathLength + e.length + 1 > kMaxPathBytes) continue;
+          if (node.pathLength + e.length + 1 > kMaxPathBytes) return;
           auto child = std::make_unique<Node>();
           child->parent = &node;
           child->name.assign(e.name, e.length);
-          child->inode = d->d_ino;
+          child->inode = d.d_ino;
           child->pathLength = node.pathLength + e.length + 1;
           child->mountsBelow = node.mountsBelow && mounts_.Below(relative + child->name + "/");
           node.items.push_back(Item{child.get(), 0, 0, {}});
           node.subfolders.push_back(std::move(child));
-          continue;
+          return;
         }
-        if (type != DT_REG || !HasTxtExtension(e)) continue;
-        if (!described && ::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) continue;
+        if (type != DT_REG || !HasTxtExtension(e)) return;
+        if (!described && ::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) return;
         // A file of another volume is a mount point the table did not name.
         if (!S_ISREG(sx.stx_mode) || DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_)
-          continue;
-        if (sx.stx_size < kMinTextBytes || sx.stx_size > kMaxTextBytes) continue;
-        if (node.pathLength + e.length > kMaxPathBytes) continue;
+          return;
+        if (sx.stx_size < kMinTextBytes || sx.stx_size > kMaxTextBytes) return;
+        if (node.pathLength + e.length > kMaxPathBytes) return;
         node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
                                   static_cast<std::uint32_t>(e.length),
                                   FileId{device_, static_cast<std::uint64_t>(sx.stx_ino)}});
         node.names.append(e.name, e.length);
-      }
+      });
     }
     if (node.subfolders.empty()) return;
     // Kept open for the subfolders while the budget allows; past it they
