@@ -12,6 +12,11 @@ inline const QString kGameFace = QStringLiteral("ＭＳ Ｐゴシック");
 // Call once, after the application object exists.
 void InstallFontSubstitutions();
 
+// The installed face that draws the game's face: the game's face itself
+// where it is installed, else the first of its substitutes that is (the game's
+// face where none is). Looked up once.
+const QString& GameFace();
+
 // The game's face at a character height in pixels (taken at 96 dots per
 // inch; Qt's high-DPI scaling enlarges it with the rest of the window).
 QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline = false);

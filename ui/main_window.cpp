@@ -114,6 +114,7 @@ constexpr std::array<ButtonRow, 3> kButtons{{
      u"この問題を飛ばします。得点は入らず、問題数も減りません"},
 }};
 constexpr int kButtonPixels = 16;
+constexpr int kAnswerPixels = 27;
 
 // The judging notice and the rectangle its erase fills.
 constexpr QPoint kNoticeAt{200, 355};
@@ -173,15 +174,21 @@ QPushButton* MakeButton(QWidget* parent, const ButtonRow& layout, QStyle* style)
   return button;
 }
 
-}  // namespace
-
-void LayOutRichEdit1(QTextEdit* edit) {
+void PlaceRichEdit1(QTextEdit* edit) {
   edit->setGeometry(8, 32, 665, 321);
-  edit->setFont(GameFont(64, true));
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Base, QColor(166, 202, 240));
   palette.setColor(QPalette::Text, QColor(0, 128, 0));
   edit->setPalette(palette);
+}
+
+QFont RichEdit1Font() { return GameFont(64, true); }
+
+}  // namespace
+
+void LayOutRichEdit1(QTextEdit* edit) {
+  PlaceRichEdit1(edit);
+  edit->setFont(RichEdit1Font());
 }
 
 void AnswerBox::keyPressEvent(QKeyEvent* event) {
@@ -312,6 +319,13 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
   QTimer::singleShot(0, this, [this] {
     if (!isVisible()) FinishFirstPaint();
   });
+  // An empty text view and an empty answer box look the same in any face,
+  // and each face the window loads before it appears delays it by about a
+  // millisecond: theirs come after the first paint, before any text.
+  afterFirstPaint_.push_back([this] {
+    RichEdit1->setFont(RichEdit1Font());
+    MemoAnswer->setFont(GameFont(kAnswerPixels, true));
+  });
   heldView_->Hold();
   afterFirstPaint_.push_back([this] { heldView_->Release(); });
   afterFirstPaint_.push_back([this] {
@@ -384,7 +398,7 @@ void TForm1::BuildControls() {
 
   RichEdit1 = new QTextEdit(client_);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  LayOutRichEdit1(RichEdit1);
+  PlaceRichEdit1(RichEdit1);
   RichEdit1->setAccessibleName(QStringLiteral("問題文の本文"));
   RichEdit1->setAccessibleDescription(
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
@@ -396,7 +410,6 @@ void TForm1::BuildControls() {
   MemoAnswer = new AnswerBox(client_);
   MemoAnswer->setObjectName(QStringLiteral("MemoAnswer"));
   MemoAnswer->setGeometry(160, 384, 105, 33);
-  MemoAnswer->setFont(GameFont(27, true));
   MemoAnswer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   MemoAnswer->setMaxLength(6);
   MemoAnswer->setAccessibleName(QStringLiteral("答え"));

@@ -248,13 +248,6 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
   edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-  const QFont font = edit_->font();
-  base_.setFontFamilies(QStringList{kGameFace});
-  base_.setProperty(QTextFormat::FontPixelSize,
-                    font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF()));
-  base_.setForeground(edit_->palette().color(QPalette::Text));
-  SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
-  FitBoldOutline(base_);
 
   focusWatcher_ = std::make_unique<FocusWatcher>(
       [this] {
@@ -454,6 +447,23 @@ void QtRichTextView::ForgetLines(int from, int to) {
   }
 }
 
+QTextCharFormat& QtRichTextView::Base() {
+  // Made from the edit's font at the first text, not with the view: finding
+  // how a bold face draws loads the font, which the window's first paint
+  // does not need.
+  if (!baseReady_) {
+    const QFont font = edit_->font();
+    base_.setFontFamilies(QStringList{kGameFace});
+    base_.setProperty(QTextFormat::FontPixelSize,
+                      font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF()));
+    base_.setForeground(edit_->palette().color(QPalette::Text));
+    SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
+    FitBoldOutline(base_);
+    baseReady_ = true;
+  }
+  return base_;
+}
+
 void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
                                     const std::function<void(QTextCursor&)>& insert) {
   const QTextOption::WrapMode wrap = LongestUnbreakableRun(content) > kLongestWordWrappedRun
@@ -467,14 +477,14 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
   c.select(QTextCursor::Document);
   c.removeSelectedText();
   c.setBlockFormat(QTextBlockFormat());
-  c.setBlockCharFormat(base_);
+  c.setBlockCharFormat(Base());
   // Changing the wrap mode lays out the document again: do it while the
   // document is empty.
   if (edit_->wordWrapMode() != wrap) edit_->setWordWrapMode(wrap);
   if (insert) {
     insert(c);
   } else {
-    c.insertText(content, base_);
+    c.insertText(content, Base());
   }
   c.endEditBlock();
   cursor_.setPosition(caretAtEnd ? Length() : 0);
@@ -485,16 +495,19 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
 void QtRichTextView::SetText(const std::u16string& text) { ReplaceContent(JoinLines(text), true); }
 
 void QtRichTextView::SetBaseSize(int points) {
-  SetSize(base_, points);
-  FitBoldOutline(base_);
+  QTextCharFormat& base = Base();
+  SetSize(base, points);
+  FitBoldOutline(base);
 }
 void QtRichTextView::SetBaseColor(Rgb color) {
-  base_.setForeground(ToQColor(color));
-  FitBoldOutline(base_);
+  QTextCharFormat& base = Base();
+  base.setForeground(ToQColor(color));
+  FitBoldOutline(base);
 }
 void QtRichTextView::SetBaseStyle(FontStyle style) {
-  SetFontStyle(base_, style);
-  FitBoldOutline(base_);
+  QTextCharFormat& base = Base();
+  SetFontStyle(base, style);
+  FitBoldOutline(base);
 }
 
 void QtRichTextView::LoadFile(const std::string& path) {
@@ -509,7 +522,7 @@ void QtRichTextView::LoadFile(const std::string& path) {
   if (IsRtf(bytes)) {
     const RtfDocument rtf = ReadRtf(bytes);
     ReplaceContent(QString::fromStdU16String(RtfVisibleText(rtf)), false,
-                   [&](QTextCursor& c) { InsertRtf(c, rtf, base_); });
+                   [&](QTextCursor& c) { InsertRtf(c, rtf, Base()); });
     return;
   }
   ReplaceContent(JoinLines(DecodeText(JoinedText(bytes))), false);

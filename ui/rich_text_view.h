@@ -99,7 +99,10 @@ class QtRichTextView final : public RichTextView {
   QTextEdit* edit_;
   FileReader& files_;
   QTextCursor cursor_;
+  // The format of plain text; see Base().
+  QTextCharFormat& Base();
   QTextCharFormat base_;
+  bool baseReady_ = false;
   std::unique_ptr<QTextDocument> lines_;  // where SelectionBeforeLastMark lays out
 
   int shownPosition_ = 0;  // the widget's caret as ShowCursor left it

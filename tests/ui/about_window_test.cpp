@@ -195,7 +195,7 @@ class AboutWindowTest : public QObject {
     auto* label = form.findChild<QLabel*>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), caption);
-    QCOMPARE(label->font().family(), pelorin::ui::kGameFace);
+    QCOMPARE(label->font().family(), pelorin::ui::GameFace());
     QCOMPARE(label->font().pixelSize(), pixels);
     QCOMPARE(label->font().bold(), bold);
     QCOMPARE(label->font().italic(), italic);

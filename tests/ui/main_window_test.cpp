@@ -244,12 +244,14 @@ class MainWindowTest : public QObject {
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     Window w;
+    // Controls that show nothing yet get their face once the window is up.
+    QCoreApplication::processEvents();
     auto* control = w.form->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->font().pixelSize(), pixels);
     QCOMPARE(control->font().bold(), bold);
     QCOMPARE(control->font().italic(), italic);
-    QCOMPARE(control->font().family(), pelorin::ui::kGameFace);
+    QCOMPARE(control->font().family(), pelorin::ui::GameFace());
     QPalette::ColorRole role = QPalette::WindowText;
     if (qobject_cast<QPushButton*>(control)) role = QPalette::ButtonText;
     if (qobject_cast<QLineEdit*>(control)) role = QPalette::Text;
@@ -267,6 +269,7 @@ class MainWindowTest : public QObject {
 
   void theTextIsDrawnInAJapaneseFace() {
     Window w;
+    QCoreApplication::processEvents();
     QVERIFY2(IsJapaneseFace(w.form->LblMondaiNo->font()),
              qPrintable(QFontInfo(w.form->LblMondaiNo->font()).family()));
     QVERIFY(IsJapaneseFace(w.form->BtnStart->font()));
