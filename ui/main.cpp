@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/file_reader.h"
-#include "engine/file_record_store.h"
-#include "engine/program_location.h"
+#include "engine/game_flow.h"
 #include "engine/random_source.h"
-#include "engine/text_file_search.h"
+#include "system/file_record_store.h"
+#include "system/posix_directory_lister.h"
+#include "system/posix_file_reader.h"
+#include "system/process_environment.h"
+#include "system/program_location.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
@@ -37,7 +39,8 @@ int RunGame(QApplication& app) {
   pelorin::ui::DesktopOpener opener;
 
   pelorin::ui::TForm1 form1(
-      pelorin::GameServices{random, directories, files, records, pelorin::RunningExecutablePath()},
+      pelorin::GameServices{random, directories, files, records, pelorin::RunningExecutablePath(),
+                            &pelorin::ProcessEnvironment::Instance()},
       opener);
   form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form1.size(),
                                         form1.screen()->availableGeometry()));

@@ -1,4 +1,4 @@
-#include "engine/file_record_store.h"
+#include "system/file_record_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
