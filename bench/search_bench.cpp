@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/directory_lister.h"
 #include "engine/text_file_search.h"
+#include "system/posix_directory_lister.h"
 
 #ifdef SEARCH_BENCH_QT
 #include <QApplication>
 #include <QTimer>
 
-#include "engine/file_reader.h"
-#include "engine/file_record_store.h"
 #include "engine/random_source.h"
+#include "system/file_record_store.h"
+#include "system/posix_file_reader.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"

@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/descriptor.h"
-
 namespace pelorin {
 
 struct FileReadError : std::runtime_error {
@@ -29,20 +27,6 @@ class FileReader {
   // gives them). Throws FileReadError when it cannot be opened or read, or
   // when it holds more than kMaxReadBytes.
   virtual std::string ReadWholeFile(const std::string& path) = 0;
-};
-
-// Reads regular files only: what the name is (links followed) is learnt
-// before it is opened and checked again on the opened file, so a pipe,
-// socket or device of that name is an error and is never opened. Never
-// reads more than kMaxReadBytes + 1 bytes, also from a file that grows
-// while it is read.
-class PosixFileReader final : public FileReader {
- public:
-  explicit PosixFileReader(const FileCalls& calls = SystemFileCalls()) : calls_(calls) {}
-  std::string ReadWholeFile(const std::string& path) override;
-
- private:
-  const FileCalls& calls_;
 };
 
 }  // namespace pelorin

@@ -54,16 +54,23 @@ bool HasSavedGame(const GameRecord& record) {
 
 std::u16string ErrorText(const RecordError& e) { return Utf8ToUtf16(e.what()); }
 
+GameState StateOfCopyIn(std::string appDir) {
+  GameState state;
+  state.AppDir = std::move(appDir);
+  return state;
+}
+
 }  // namespace
 
 // The place is settled as the program starts, so reading and saving always
-// use the same one.
+// use the same one, and the program folder it is settled for is AppDir.
 GameFlow::GameFlow(GameView& view, GameServices services)
     : view_(view),
       services_(std::move(services)),
-      location_(LocateRecord(FolderOf(services_.executablePath),
-                             services_.environment ? *services_.environment
-                                                   : ProcessEnvironment::Instance())) {}
+      state_(StateOfCopyIn(FolderOf(services_.executablePath))),
+      location_(LocateRecord(state_.AppDir, services_.environment
+                                                ? *services_.environment
+                                                : EmptyEnvironment::Instance())) {}
 
 std::string GameFlow::RecordPath() const { return location_.recordPath; }
 
@@ -71,7 +78,6 @@ void GameFlow::FormCreate() {
   state_.QuestionNo = 1;
   state_.TextFileList.clear();
   state_.AllTextFiles.clear();
-  state_.AppDir = FolderOf(services_.executablePath);
   ShowWelcomeText();
   LoadRecord();
   view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));

@@ -31,7 +31,7 @@ struct GameServices {
   RecordStore& records;          // the record file
   std::string executablePath;    // the running executable, links resolved
   // The player's environment, for an installed copy's record and second
-  // search root; nullptr stands for the running process's own.
+  // search root; nullptr stands for surroundings with nothing in them.
   const Environment* environment = nullptr;
 };
 

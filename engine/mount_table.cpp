@@ -53,6 +53,10 @@ bool Fields(std::string_view line, std::string_view (&fields)[N]) {
 
 }  // namespace
 
+std::uint64_t DeviceOfStatx(unsigned major, unsigned minor) {
+  return static_cast<std::uint64_t>(makedev(major, minor));
+}
+
 std::vector<MountPoint> ParseMountInfo(std::string_view text) {
   std::vector<MountPoint> mounts;
   while (!text.empty()) {
@@ -71,7 +75,7 @@ std::vector<MountPoint> ParseMountInfo(std::string_view text) {
     std::string path = Unescaped(fields[4]);
     if (path.empty() || path[0] != '/') continue;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    mounts.push_back(MountPoint{std::move(path), static_cast<std::uint64_t>(makedev(major, minor))});
+    mounts.push_back(MountPoint{std::move(path), DeviceOfStatx(major, minor)});
   }
   return mounts;
 }

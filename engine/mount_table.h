@@ -20,6 +20,10 @@ struct MountPoint {
   bool operator==(const MountPoint& o) const { return path == o.path && device == o.device; }
 };
 
+// The device number of major:minor, as st_dev holds it (statx and the
+// table give the two halves apart).
+std::uint64_t DeviceOfStatx(unsigned major, unsigned minor);
+
 // Every mount of text in its order; a line that does not have the fields
 // above, or whose device or mount point cannot be read, is left out.
 std::vector<MountPoint> ParseMountInfo(std::string_view text);

@@ -24,7 +24,8 @@ namespace pelorin {
 // The name of the install mark inside the program folder.
 inline constexpr char kInstallMarkName[] = "installed.mark";
 
-// The process's surroundings, behind a seam so tests can set them.
+// The process's surroundings, behind a seam so tests can set them
+// (system/process_environment.h gives the running process's own).
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -33,15 +34,19 @@ class Environment {
   // The home folder the password database names for the running account;
   // empty when it names none.
   virtual std::string AccountHome() const = 0;
+  // Whether path names a regular file, links followed.
+  virtual bool IsRegularFile(const std::string& path) const = 0;
 };
 
-// The running process's own environment and account.
-class ProcessEnvironment final : public Environment {
+// Surroundings with nothing in them: no variable set, no account home, no
+// file.
+class EmptyEnvironment final : public Environment {
  public:
-  std::optional<std::string> Variable(const std::string& name) const override;
-  std::string AccountHome() const override;
+  std::optional<std::string> Variable(const std::string&) const override { return std::nullopt; }
+  std::string AccountHome() const override { return {}; }
+  bool IsRegularFile(const std::string&) const override { return false; }
   // One for the whole program.
-  static const ProcessEnvironment& Instance();
+  static const EmptyEnvironment& Instance();
 };
 
 struct RecordLocation {
@@ -56,7 +61,7 @@ struct RecordLocation {
 std::string HomeFolder(const Environment& environment);
 
 // Whether the program folder appDir (ending in "/") carries the install mark.
-bool IsInstalledCopy(const std::string& appDir);
+bool IsInstalledCopy(const std::string& appDir, const Environment& environment);
 
 // Where the copy in appDir (ending in "/") keeps its record.
 RecordLocation LocateRecord(const std::string& appDir, const Environment& environment);

@@ -4,14 +4,16 @@
 
 #include <cstdlib>
 
+#include "engine/text_helpers.h"
+
 namespace pelorin::fuzz {
 
 inline void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-inline bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+using pelorin::IsHighSurrogate;
+using pelorin::IsLowSurrogate;
+using pelorin::IsSurrogate;
 
 }  // namespace pelorin::fuzz

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/file_record_store.h"
+#include "engine/record_format.h"
 #include "fuzz/fuzz_checks.h"
 
 using pelorin::fuzz::Require;

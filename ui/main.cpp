@@ -8,11 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/file_reader.h"
-#include "engine/file_record_store.h"
-#include "engine/program_location.h"
-#include "engine/random_source.h"
-#include "engine/text_file_search.h"
+#include "system/system_services.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
@@ -30,15 +26,10 @@ int RunGame(QApplication& app) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pelorin"));
   pelorin::ui::InstallFontSubstitutions();
 
-  pelorin::ClockSeededRandom random;
-  pelorin::PosixDirectoryLister directories;
-  pelorin::PosixFileReader files;
-  pelorin::FileRecordStore records;
+  pelorin::SystemServices system;
   pelorin::ui::DesktopOpener opener;
 
-  pelorin::ui::TForm1 form1(
-      pelorin::GameServices{random, directories, files, records, pelorin::RunningExecutablePath()},
-      opener);
+  pelorin::ui::TForm1 form1(system.Services(), opener);
   form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form1.size(),
                                         form1.screen()->availableGeometry()));
   form1.show();

@@ -1,6 +1,7 @@
 #pragma once
-// Test doubles for the player's surroundings: an Environment set by the
-// test, and a scratch program folder on the real disk that may carry the
+// Test doubles for the player's surroundings: an Environment whose
+// variables and account are set by the test and whose files are the real
+// disk's, and a scratch program folder on the real disk that may carry the
 // install mark.
 
 #include <stdlib.h>
@@ -29,6 +30,10 @@ class FakeEnvironment : public Environment {
     return it->second;
   }
   std::string AccountHome() const override { return accountHome; }
+  bool IsRegularFile(const std::string& path) const override {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
 };
 
 // A fresh folder under /tmp holding a program folder "app/", removed with

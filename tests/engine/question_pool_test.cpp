@@ -21,6 +21,8 @@
 #include "engine/game_flow.h"
 #include "engine/messages.h"
 #include "engine/record_store.h"
+#include "system/posix_directory_lister.h"
+#include "system/posix_file_reader.h"
 #include "tests/engine/fake_game_view.h"
 
 namespace pelorin {

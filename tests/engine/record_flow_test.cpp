@@ -23,11 +23,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/file_reader.h"
-#include "engine/file_record_store.h"
 #include "engine/game_flow.h"
 #include "engine/messages.h"
 #include "engine/random_source.h"
+#include "system/file_record_store.h"
+#include "system/posix_directory_lister.h"
+#include "system/posix_file_reader.h"
 #include "tests/engine/fake_game_view.h"
 #include "tests/engine/file_size_limit.h"
 

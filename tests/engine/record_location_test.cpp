@@ -15,9 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/file_record_store.h"
 #include "engine/game_flow.h"
 #include "engine/random_source.h"
+#include "system/file_record_store.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/fake_environment.h"
 #include "tests/engine/fake_services.h"
@@ -106,15 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NoHomeAndNoXdgDataHomeLeaveNoPlace", Mark::File, std::nullopt, "", "", "",
                      ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProcessEnvironment, ReadsTheProcesssVariablesAndAccount) {
-  ::setenv("PELORIN_TEST_VARIABLE", "", 1);
-  EXPECT_THAT(ProcessEnvironment::Instance().Variable("PELORIN_TEST_VARIABLE"), Optional(std::string()));
-  ::unsetenv("PELORIN_TEST_VARIABLE");
-  EXPECT_EQ(ProcessEnvironment::Instance().Variable("PELORIN_TEST_VARIABLE"), std::nullopt);
-  // Every account the tests run under has a home in the password database.
-  EXPECT_EQ(ProcessEnvironment::Instance().AccountHome().substr(0, 1), "/");
-}
 
 // --- The game over the decided place ---
 

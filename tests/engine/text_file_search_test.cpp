@@ -25,6 +25,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/open_watch.h"
 

@@ -73,6 +73,9 @@ TEST(Surrogates, AreToldApartByHalf) {
   EXPECT_TRUE(IsHighSurrogate(0xD800) && IsHighSurrogate(0xDBFF));
   EXPECT_TRUE(IsLowSurrogate(0xDC00) && IsLowSurrogate(0xDFFF));
   EXPECT_FALSE(IsHighSurrogate(0xDC00) || IsLowSurrogate(0xDBFF));
+  EXPECT_FALSE(IsHighSurrogate(0xD7FF) || IsLowSurrogate(0xE000));
+  EXPECT_TRUE(IsSurrogate(0xD800) && IsSurrogate(0xDBFF) && IsSurrogate(0xDC00) &&
+              IsSurrogate(0xDFFF));
   EXPECT_FALSE(IsSurrogate(0xD7FF) || IsSurrogate(0xE000));
 }
 

@@ -23,7 +23,7 @@
 #include <cstdlib>
 
 #include "engine/random_source.h"
-#include "engine/directory_lister.h"
+#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"

@@ -15,8 +15,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "engine/directory_lister.h"
 #include "engine/random_source.h"
+#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/null_opener.h"
 #include "ui/about_window.h"

@@ -22,9 +22,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/directory_lister.h"
 #include "engine/messages.h"
 #include "engine/random_source.h"
+#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/null_opener.h"
 #include "ui/document_opener.h"

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "engine/count_and_mark.h"
-#include "engine/file_reader.h"
+#include "system/posix_file_reader.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/rich_text_view.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "engine/count_and_mark.h"
-#include "engine/file_reader.h"
+#include "system/posix_file_reader.h"
 #include "ui/fonts.h"
 #include "ui/rich_text_view.h"
 

@@ -1,7 +1,7 @@
 // Reading a question text whole: only regular files, never more than the
 // limit, and nothing opened before its kind is known.
 
-#include "engine/file_reader.h"
+#include "system/posix_file_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

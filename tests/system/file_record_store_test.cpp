@@ -1,4 +1,4 @@
-#include "engine/file_record_store.h"
+#include "system/file_record_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,10 +18,12 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -817,6 +819,58 @@ TEST_F(FileRecordStoreTest, AFolderThatCannotBeFlushedAfterTheRenameIsASuccessfu
   EXPECT_THAT(store.Read(RecordPath()), Optional(GameRecord{1, 380, 900}));
   EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
+
+// --- Descriptors ---
+
+// The descriptors the process holds open, by number.
+std::set<int> OpenDescriptors() {
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    open.insert(std::stoi(entry.path().filename().string()));
+  return open;
+}
+
+struct SaveCase {
+  const char* name;
+  // Prepares the folder for the save; the save throws when it says so.
+  std::function<bool(const std::string& dataFolder, const std::string& recordPath)> prepare;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveDescriptorTest : public FileRecordStoreTest,
+                           public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveDescriptorTest, ASaveClosesEveryDescriptorItOpened) {
+  const bool fails = GetParam().prepare(DataFolder(), RecordPath());
+  // The iterator's own descriptor is closed by the time the set is made.
+  const std::set<int> before = OpenDescriptors();
+  if (fails)
+    EXPECT_THROW(store_.Write(RecordPath(), GameRecord{1, 0, 900}), RecordError);
+  else
+    EXPECT_NO_THROW(store_.Write(RecordPath(), GameRecord{1, 0, 900}));
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveDescriptorTest,
+    ::testing::Values(
+        SaveCase{"CreatingTheRecordAndItsFolder",
+                 [](const std::string&, const std::string&) { return false; }},
+        SaveCase{"ReplacingARecordBesideOtherFiles",
+                 [](const std::string& folder, const std::string& record) {
+                   EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                   WriteFile(record, kFiveThreeEightySevenHundred);
+                   WriteFile(folder + "/.record.dat.1.2.tmp", "");
+                   WriteFile(folder + "/notes.txt", "x");
+                   return false;
+                 }},
+        SaveCase{"RefusedOverAFolderNamedRecordDat",
+                 [](const std::string& folder, const std::string& record) {
+                   EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                   EXPECT_EQ(::mkdir(record.c_str(), 0755), 0);
+                   return true;
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileRecordStoreTest, SavingThroughALinkReplacesTheFileItPointsToAndKeepsTheLink) {
   MakeDataFolder();

@@ -1,6 +1,5 @@
 #pragma once
-// The record file on disk: exactly 12 bytes, the three fields of GameRecord
-// in order, each a signed 32-bit little-endian integer, whatever the machine.
+// The record file on disk, in the format of engine/record_format.h.
 //
 // Read: only a regular file (or a link to one) is a record; a missing file, a
 // dangling link, a loop of links, a folder, a pipe, a socket or a device of
@@ -29,20 +28,13 @@
 // beside the record is touched. A name taken by anything but a regular
 // file, or a record this process may not write, is refused.
 
-#include <array>
-#include <string_view>
+#include <optional>
+#include <string>
 
+#include "engine/record_format.h"
 #include "engine/record_store.h"
 
 namespace pelorin {
-
-constexpr std::size_t kRecordBytes = 12;
-
-// The record's bytes as Read takes them: the first 12 bytes count, fewer
-// leave the fields (or their high-order bytes) they do not reach 0.
-GameRecord DecodeRecord(std::string_view bytes);
-// The 12 bytes Write puts on disk.
-std::array<unsigned char, kRecordBytes> EncodeRecord(const GameRecord& record);
 
 // Flushes the folder open as fd to disk, as fsync does: 0, or -1 with errno.
 using FolderFlush = int (*)(int fd);

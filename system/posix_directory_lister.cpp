@@ -1,9 +1,10 @@
+#include "system/posix_directory_lister.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@
 #include <cstring>
 
 #include "engine/descriptor.h"
-#include "engine/directory_lister.h"
 #include "engine/linux_dirent.h"
+#include "engine/mount_table.h"
 
 namespace pelorin {
 namespace {
@@ -47,10 +48,6 @@ EntryKind KindOfMode(mode_t mode) {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
 }  // namespace
-
-std::uint64_t DeviceOfStatx(unsigned major, unsigned minor) {
-  return static_cast<std::uint64_t>(makedev(major, minor));
-}
 
 // The search's descriptors stay far under the process's limit, so that the
 // game's own files and the libraries' still open while it runs.

@@ -1,4 +1,4 @@
-#include "engine/program_location.h"
+#include "system/program_location.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "engine/file_reader.h"
+#include "system/posix_file_reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

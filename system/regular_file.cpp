@@ -1,9 +1,8 @@
-#include "engine/descriptor.h"
+#include "system/regular_file.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
-
 #include <optional>
 
 namespace pelorin {

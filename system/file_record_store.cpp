@@ -1,4 +1,4 @@
-#include "engine/file_record_store.h"
+#include "system/file_record_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -20,16 +21,15 @@
 #include "engine/descriptor.h"
 #include "engine/diagnostics.h"
 #include "engine/text_helpers.h"
+#include "system/regular_file.h"
 
 namespace pelorin {
 namespace {
 
-constexpr std::size_t kRecordSize = kRecordBytes;
-constexpr std::size_t kFieldSize = 4;
 // As many links as the kernel itself follows before it gives up.
 constexpr int kMaxLinks = 40;
 
-using RecordBytes = std::array<unsigned char, kRecordSize>;
+using RecordBytes = std::array<unsigned char, kRecordBytes>;
 
 [[noreturn]] void FailRead(const std::string& path, int error) {
   throw RecordError("Cannot read the record " + path + ": " + std::strerror(error));
@@ -55,17 +55,11 @@ bool NamesNoFile(int error) { return NamesNothing(error) || error == ELOOP; }
 constexpr char kTempPrefix[] = ".record.dat.";
 constexpr char kTempSuffix[] = ".tmp";
 
-std::int32_t FieldAt(const RecordBytes& bytes, std::size_t field) {
-  std::uint32_t value = 0;
-  for (std::size_t i = kFieldSize; i-- > 0;)
-    value = (value << 8) | bytes[field * kFieldSize + i];
-  return static_cast<std::int32_t>(value);
-}
-
-void PutField(RecordBytes& bytes, std::size_t field, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < kFieldSize; ++i)
-    bytes[field * kFieldSize + i] = static_cast<unsigned char>(bits >> (8 * i));
+// folder without its final slashes, as a link to a folder is named ("/"
+// stays "/").
+std::string WithoutFinalSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 bool IsFolder(const std::string& path) {
@@ -123,6 +117,21 @@ void MakeFolders(const std::string& folder, const std::string& recordPath) {
   }
 }
 
+// What the link at path (lstat gave info) holds.
+std::string LinkText(const std::string& path, const struct stat& info,
+                     const std::string& recordPath) {
+  std::string text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) FailWrite(recordPath, errno);
+    if (static_cast<std::size_t>(n) < text.size()) {
+      text.resize(static_cast<std::size_t>(n));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 // The name a chain of links ends at, or path itself when it is no link;
 // the end need not exist (a link to a missing file creates that file).
 //
@@ -154,16 +163,7 @@ std::string OwnLinkTarget(const std::string& path, const std::string& recordPath
     if (info.st_uid != user)
       FailWrite(recordPath, "it is reached through a link of another user; nothing was written");
     linked = true;
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
-    for (;;) {
-      const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-      if (n < 0) FailWrite(recordPath, errno);
-      if (static_cast<std::size_t>(n) < target.size()) {
-        target.resize(static_cast<std::size_t>(n));
-        break;
-      }
-      target.resize(target.size() * 2);
-    }
+    const std::string target = LinkText(current, info, recordPath);
     current = (!target.empty() && target[0] == '/') ? target : FolderOf(current) + target;
   }
   FailWrite(recordPath, ELOOP);
@@ -172,9 +172,7 @@ std::string OwnLinkTarget(const std::string& path, const std::string& recordPath
 // The file the record at path is written to: its folder and its own name
 // each followed only through the user's own links (OwnLinkTarget).
 std::string RecordTarget(const std::string& path) {
-  std::string folder = FolderOf(path);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::string ownFolder = OwnLinkTarget(folder, path);
+  const std::string ownFolder = OwnLinkTarget(WithoutFinalSlash(FolderOf(path)), path);
   const std::string name = path.substr(path.rfind('/') + 1);
   return OwnLinkTarget(WithOneSlash(ownFolder) + name, path);
 }
@@ -264,19 +262,25 @@ bool IsLeftOver(pid_t maker, const struct stat& info) {
   return age >= kSecondsAnySaveTakes && ::kill(maker, 0) != 0 && errno == ESRCH;
 }
 
+// A folder's listing, closed (with the descriptor it was opened on) on every
+// way out of its scope.
+struct ListingCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using FolderListing = std::unique_ptr<DIR, ListingCloser>;
+
 // Removes the new files of saves that never got to their rename (the game
 // was killed, the machine went down): nothing else ever would. Only a
 // regular file of one link under a name a save gives, and only once it is
 // left over; everything else beside the record stays.
 void RemoveStaleTempFiles(int folderFd, const std::string& folder) {
-  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
+  Descriptor listed(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listed.get() < 0) return;
+  const int fd = listed.get();
+  const FolderListing dir(::fdopendir(fd));
+  if (!dir) return;
+  listed.Release();  // closed with the listing
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::optional<pid_t> maker = TempFileMaker(entry->d_name);
     if (!maker) continue;
     struct stat info {};
@@ -286,7 +290,6 @@ void RemoveStaleTempFiles(int folderFd, const std::string& folder) {
     if (::unlinkat(fd, entry->d_name, 0) != 0 && errno != ENOENT)
       NotePassedOver("cannot remove " + folder + entry->d_name + ": " + std::strerror(errno));
   }
-  ::closedir(dir);
 }
 
 // Removes the new file unless the save got as far as renaming it.
@@ -305,26 +308,64 @@ class TempFileGuard {
   std::string name_;
 };
 
+// What a save replaces in the folder open as dir. The new file takes info's
+// owner, group and (when replacing) permission bits: the replaced file's,
+// or for a new record the folder's owner and group.
+struct SaveTarget {
+  bool replacing = false;
+  struct stat info {};
+};
+
+SaveTarget InspectSaveTarget(int dir, const std::string& name, const std::string& path) {
+  SaveTarget target;
+  if (::fstatat(dir, name.c_str(), &target.info, AT_SYMLINK_NOFOLLOW) == 0) {
+    // Renaming over a folder fails anyway; over a pipe or a device it would
+    // replace something that was never a record.
+    if (S_ISDIR(target.info.st_mode)) FailWrite(path, EISDIR);
+    if (!S_ISREG(target.info.st_mode))
+      FailWrite(path, "the name is taken by something other than a file");
+    // The rename needs only the folder's permission; a record made
+    // read-only keeps being refused, as writing into it would be.
+    if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
+    target.replacing = true;
+  } else if (!NamesNothing(errno)) {
+    FailWrite(path, errno);
+  } else if (::fstat(dir, &target.info) != 0) {
+    FailWrite(path, errno);
+  }
+  return target;
+}
+
+// Writes bytes to a new file in the folder open as dir, flushed to disk,
+// and renames it over name. Until the rename, any failure removes the new
+// file and leaves name as it was.
+void RenameNewRecordOver(int dir, const std::string& name, const RecordBytes& bytes,
+                         const SaveTarget& replaced, const std::string& path) {
+  Descriptor file;
+  const std::string temp = CreateTempFile(dir, path, file);
+  TempFileGuard guard(dir, temp);
+  TakeOwnerOf(file.get(), replaced.info, path);
+  // After the owner: a change of owner may clear the set-id bits.
+  if (replaced.replacing && ::fchmod(file.get(), replaced.info.st_mode & 07777) != 0)
+    FailWrite(path, errno);
+  WriteAll(file.get(), bytes, path);
+  if (::fsync(file.get()) != 0) FailWrite(path, errno);
+  if (file.Close() != 0) FailWrite(path, errno);
+  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) FailWrite(path, errno);
+  guard.Release();
+}
+
+// Flushing the folder makes a rename in it survive a crash where the file
+// system can; where it cannot, the rename is as safe as that file system
+// makes it. Some file systems cannot flush a folder at all (EINVAL):
+// nothing to say then.
+void FlushFolder(int dir, FolderFlush flush, const std::string& path) {
+  const Descriptor flushable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if ((flushable.get() < 0 || flush(flushable.get()) != 0) && errno != EINVAL)
+    NotePassedOver("saved " + path + ", but cannot flush its folder: " + std::strerror(errno));
+}
+
 }  // namespace
-
-GameRecord DecodeRecord(std::string_view bytes) {
-  RecordBytes padded{};
-  for (std::size_t i = 0; i < padded.size() && i < bytes.size(); ++i)
-    padded[i] = static_cast<unsigned char>(bytes[i]);
-  GameRecord record;
-  record.RecQuestionNo = FieldAt(padded, 0);
-  record.RecScore = FieldAt(padded, 1);
-  record.RecHighScore = FieldAt(padded, 2);
-  return record;
-}
-
-RecordBytes EncodeRecord(const GameRecord& record) {
-  RecordBytes bytes{};
-  PutField(bytes, 0, record.RecQuestionNo);
-  PutField(bytes, 1, record.RecScore);
-  PutField(bytes, 2, record.RecHighScore);
-  return bytes;
-}
 
 FileRecordStore::FileRecordStore() : FileRecordStore(::fsync) {}
 
@@ -368,52 +409,16 @@ void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
   const std::string name = target.substr(folder.size());
   // Everything from here on happens in the folder the checks above found:
   // held open, and refused should a link have taken its name meanwhile.
-  std::string folderName = folder;
-  while (folderName.size() > 1 && folderName.back() == '/') folderName.pop_back();
-  const Descriptor dir(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const Descriptor dir(
+      ::open(WithoutFinalSlash(folder).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir.get() < 0) FailWrite(path, errno);
-
-  // The owner, group and permission bits the new file takes: the replaced
-  // file's, or for a new record the folder's owner and group.
-  bool replacing = false;
-  struct stat old {};
-  if (::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-    // Renaming over a folder fails anyway; over a pipe or a device it would
-    // replace something that was never a record.
-    if (S_ISDIR(old.st_mode)) FailWrite(path, EISDIR);
-    if (!S_ISREG(old.st_mode)) FailWrite(path, "the name is taken by something other than a file");
-    // The rename needs only the folder's permission; a record made
-    // read-only keeps being refused, as writing into it would be.
-    if (::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
-    replacing = true;
-  } else if (!NamesNothing(errno)) {
-    FailWrite(path, errno);
-  } else if (::fstat(dir.get(), &old) != 0) {
-    FailWrite(path, errno);
-  }
-
+  const SaveTarget replaced = InspectSaveTarget(dir.get(), name, path);
   const RecordBytes bytes = EncodeRecord(record);
   RemoveStaleTempFiles(dir.get(), folder);
-
-  Descriptor file;
-  const std::string temp = CreateTempFile(dir.get(), path, file);
-  TempFileGuard guard(dir.get(), temp);
-  TakeOwnerOf(file.get(), old, path);
-  // After the owner: a change of owner may clear the set-id bits.
-  if (replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) FailWrite(path, errno);
-  WriteAll(file.get(), bytes, path);
-  if (::fsync(file.get()) != 0) FailWrite(path, errno);
-  if (file.Close() != 0) FailWrite(path, errno);
-  if (::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) FailWrite(path, errno);
-  guard.Release();
+  RenameNewRecordOver(dir.get(), name, bytes, replaced, path);
   // From here on the new record is the one on disk, so the save has
-  // succeeded whatever follows. Flushing the folder makes the rename itself
-  // survive a crash where the file system can; where it cannot, the rename
-  // is as safe as that file system makes it.
-  // Some file systems cannot flush a folder at all (EINVAL): nothing to say.
-  const Descriptor flushable(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if ((flushable.get() < 0 || flushFolder_(flushable.get()) != 0) && errno != EINVAL)
-    NotePassedOver("saved " + path + ", but cannot flush its folder: " + std::strerror(errno));
+  // succeeded whatever follows.
+  FlushFolder(dir.get(), flushFolder_, path);
 }
 
 }  // namespace pelorin
