@@ -72,6 +72,7 @@ void GameFlow::FormCreate() {
   state_.TextFileList.clear();
   state_.AllTextFiles.clear();
   state_.AppDir = FolderOf(services_.executablePath);
+  SetPhase(Phase::Opened);
   ShowWelcomeText();
   LoadRecord();
   view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
@@ -88,10 +89,11 @@ void GameFlow::ShowWelcomeText() {
 
 void GameFlow::Timer1Timer() {
   if (state_.ScoreBlink) {
-    view_.SetVisible(Label::LblTotalScore, !view_.IsVisible(Label::LblTotalScore));
+    view_.SetScoreShown(!view_.ScoreShown());
     return;
   }
   view_.StopTimer();
+  SetPhase(Phase::Searching);
   view_.SetCaption(Label::LblSeikai, std::u16string(text::kLoading));
   for (const std::string& root : SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
     SearchTextFiles(root);
@@ -101,10 +103,11 @@ void GameFlow::Timer1Timer() {
   if (state_.TextFileList.empty()) {
     view_.Inform(std::u16string(text::kNoTextsAtStartup));
     view_.SetCaption(Label::LblSeikai, u"");
+    SetPhase(Phase::NoTexts);
     return;
   }
   state_.AllTextFiles = state_.TextFileList;
-  view_.SetEnabled(Control::BtnMondaiBun, true);
+  SetPhase(Phase::TextsFound);
   view_.SetCaption(Label::LblSeikai, std::u16string(text::kPressQuestionText));
   if (HasSavedGame(state_.GameRecord) &&
       view_.Confirm(std::u16string(text::kResumeOffer), false) == Answer::Yes) {
@@ -113,7 +116,7 @@ void GameFlow::Timer1Timer() {
   }
   view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
   view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
-  view_.SetEnabled(Control::Help1, true);
+  SetPhase(Phase::Ready);
 }
 
 void GameFlow::BtnMondaiBunClick() {
@@ -124,17 +127,13 @@ void GameFlow::BtnMondaiBunClick() {
     view_.SetCaption(Label::LblTotalScore, u"0 ");
     view_.StopTimer();
     state_.ScoreBlink = false;
-    view_.SetVisible(Label::LblTotalScore, true);
+    view_.SetScoreShown(true);
     view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
   }
 }
 
 void GameFlow::NewQuestion() {
-  view_.SetEnabled(Control::BtnStart, false);
-  view_.SetEnabled(Control::BtnMondaiBun, false);
-  view_.SetVisible(Label::LblHantei, false);
-  view_.SetVisible(Label::LblVesk, false);
-  view_.SetVisible(Label::LblSeikai, false);
+  SetPhase(Phase::Posing);
   view_.ClearAnswer();
   view_.SetCaption(Label::LblYomi, u"");
   try {
@@ -148,25 +147,23 @@ void GameFlow::NewQuestion() {
   } catch (const ViewLoadError& e) {
     NotePassedOver(std::string("the view cannot load the question text: ") + e.what());
     view_.Inform(std::u16string(text::kCannotLoadView));
-    view_.SetEnabled(Control::BtnMondaiBun, true);
+    SetPhase(Phase::TextNotLoaded);
     return;
   }
   PickQuestionChar();
   view_.SetCaption(Label::LblVesk, state_.QuestionChar);
-  view_.SetVisible(Label::LblVesk, true);
   const std::u16string hint = ReadingHint(state_.QuestionChar);
   if (!hint.empty()) view_.SetCaption(Label::LblYomi, hint);
-  view_.SetEnabled(Control::MemoAnswer, true);
+  SetPhase(Phase::QuestionPosed);
   view_.FocusAnswer();
-  view_.SetEnabled(Control::BtnPass, true);
   view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
 }
 
 void GameFlow::BtnStartClick() {
-  if (view_.StartCaption() == text::kStart) {
-    NewQuestion();
-  } else {
+  if (phase_ == Phase::JudgeOffered) {
     Judge();
+  } else {
+    NewQuestion();
   }
 }
 
@@ -180,22 +177,15 @@ void GameFlow::Judge() {
     view_.FocusAnswer();
     return;
   }
-  view_.SetEnabled(Control::MemoAnswer, false);
+  SetPhase(Phase::Judging);
   view_.ShowJudgingNotice();
-  view_.SetEnabled(Control::BtnStart, false);
   CountAndMark();
   const Judgement judgement = JudgeAnswer(*answer, state_.CorrectCount);
   view_.SetCaption(Label::LblHantei, judgement.mark);
-  if (judgement.verdict != Verdict::Exact) {
-    view_.SetCaption(Label::LblSeikai, judgement.correctText);
-    view_.SetVisible(Label::LblSeikai, true);
-  }
-  view_.SetVisible(Label::LblHantei, true);
+  if (judgement.verdict != Verdict::Exact) view_.SetCaption(Label::LblSeikai, judgement.correctText);
   state_.Score = AddWrapping(state_.Score, judgement.points);
   view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
-  view_.SetStartCaption(std::u16string(text::kStart));
-  view_.SetEnabled(Control::BtnStart, true);
-  view_.SetEnabled(Control::BtnMondaiBun, true);
+  SetPhase(judgement.verdict == Verdict::Exact ? Phase::JudgedExact : Phase::JudgedNearOrWrong);
   view_.EraseJudgingNotice();
   if (state_.QuestionNo == kLastQuestion) {
     EndGame();
@@ -206,15 +196,17 @@ void GameFlow::Judge() {
 }
 
 void GameFlow::BtnPassClick() {
-  view_.SetEnabled(Control::BtnMondaiBun, true);
-  view_.SetEnabled(Control::BtnStart, true);
-  view_.SetEnabled(Control::MemoAnswer, false);
+  SetPhase(Phase::Passed);
   view_.SetCaption(Label::LblVesk, u"");
   view_.SetCaption(Label::LblYomi, u"");
   AfterQuestion();
 }
 
+// The box takes answers only while a question waits for one; a change at
+// any other time (the box emptied as a question is set up) means nothing.
 void GameFlow::MemoAnswerChange() {
+  if (phase_ != Phase::QuestionPosed && phase_ != Phase::AnswerChanged && phase_ != Phase::JudgeOffered)
+    return;
   if (!view_.AnswerText().empty()) {
     const auto value = ConvertAnswer(view_.AnswerFirstLine());
     if (!value) {
@@ -222,15 +214,15 @@ void GameFlow::MemoAnswerChange() {
       view_.ClearAnswer();
       view_.FocusAnswer();
     } else if (*value > 0) {
-      view_.SetStartCaption(std::u16string(text::kJudge));
-      view_.SetEnabled(Control::BtnStart, true);
+      SetPhase(Phase::JudgeOffered);
     }
   }
-  view_.SetEnabled(Control::BtnPass, false);
+  // Passing ends with the first change; an offered judge stays offered.
+  if (phase_ == Phase::QuestionPosed) SetPhase(Phase::AnswerChanged);
 }
 
 void GameFlow::MemoAnswerKeyDown(int key) {
-  if (view_.StartCaption() == text::kJudge && key == kEnterKey && !view_.AnswerText().empty())
+  if (phase_ == Phase::JudgeOffered && key == kEnterKey && !view_.AnswerText().empty())
     BtnStartClick();
 }
 
@@ -257,7 +249,7 @@ void GameFlow::EndGame() {
     }
   }
   view_.Inform(std::u16string(text::kRestartHint));
-  view_.SetEnabled(Control::BtnStart, false);
+  SetPhase(Phase::GameOver);
   state_.QuestionNo = 1;
   state_.Score = 0;
   state_.TextFileList = state_.AllTextFiles;
@@ -328,15 +320,20 @@ void GameFlow::AfterQuestion() {
     case pool::AfterQuestionEffect::None:
       break;
     case pool::AfterQuestionEffect::DisableMondaiBun:
-      view_.SetEnabled(Control::BtnMondaiBun, false);
+      SetPhase(Phase::OnlyThisText);
       break;
     case pool::AfterQuestionEffect::DisableStart:
-      view_.SetEnabled(Control::BtnStart, false);
+      SetPhase(Phase::ThisTextUsedUp);
       break;
     case pool::AfterQuestionEffect::EndGame:
       EndGame();
       break;
   }
+}
+
+void GameFlow::SetPhase(Phase phase) {
+  phase_ = phase;
+  view_.ShowPhase(RowOf(phase));
 }
 
 void GameFlow::PickQuestionChar() {

@@ -14,6 +14,7 @@
 #include "engine/file_reader.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+#include "engine/phase.h"
 #include "engine/random_source.h"
 #include "engine/record_location.h"
 #include "engine/record_store.h"
@@ -61,6 +62,9 @@ class GameFlow {
   void LoadRecord();
   void SaveRecord();
 
+  // The phase of play, and so what the window shows.
+  Phase CurrentPhase() const { return phase_; }
+
   GameState& State() { return state_; }
   const GameState& State() const { return state_; }
   // Where the record is read and saved, decided when the flow is made:
@@ -72,10 +76,12 @@ class GameFlow {
  private:
   void ShowWelcomeText();
   void Judge();
+  void SetPhase(Phase phase);
 
   GameView& view_;
   GameServices services_;
   GameState state_;
+  Phase phase_ = Phase::Opened;
   const RecordLocation location_;
 };
 

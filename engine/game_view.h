@@ -10,6 +10,7 @@
 
 #include "engine/event_pump.h"
 #include "engine/marks.h"
+#include "engine/phase.h"
 #include "engine/text_format.h"
 
 namespace pelorin {
@@ -61,8 +62,6 @@ class RichTextView {
   virtual void MarkOccurrences(const Marking& marking) = 0;
 };
 
-enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };
-
 enum class Label {
   LblVesk, Label1, LblHantei, LblSeikai, LblMondaiNo, LblTotalScore,
   LblFileName, LblHighScore, Label2, Label3, LblYomi
@@ -76,14 +75,17 @@ class GameView : public EventPump {
   // The window's rich-text view, RichEdit1.
   virtual RichTextView& RichText() = 0;
 
-  // Captions. Setting the caption a control already shows does nothing.
-  virtual void SetCaption(Label label, const std::u16string& caption) = 0;
-  virtual void SetStartCaption(const std::u16string& caption) = 0;
-  virtual std::u16string StartCaption() const = 0;
+  // What a phase shows: each command and label the row names takes the
+  // row's state, the start button the row's caption; a cell AsLeft leaves
+  // its control as it is.
+  virtual void ShowPhase(const PhaseRow& row) = 0;
 
-  virtual void SetEnabled(Control control, bool enabled) = 0;
-  virtual void SetVisible(Label label, bool visible) = 0;
-  virtual bool IsVisible(Label label) const = 0;
+  // Captions. Setting the caption a label already shows does nothing.
+  virtual void SetCaption(Label label, const std::u16string& caption) = 0;
+
+  // The score label, hidden and shown in turn while it blinks.
+  virtual void SetScoreShown(bool shown) = 0;
+  virtual bool ScoreShown() const = 0;
 
   // The answer box. Clearing a box that holds text runs MemoAnswerChange
   // before ClearAnswer returns; clearing an empty box runs nothing.

@@ -41,6 +41,7 @@ enum class Sizing { AutoLeft, AutoRight, Fixed, FixedCentred, FixedWrapped };
 struct LabelRow {
   Label id;
   QLabel* TForm1::*member;
+  Shows PhaseRow::*shownIn;  // nullptr: shown whatever the phase
   const char* name;
   int left, top, width, height;
   int pixels;
@@ -57,37 +58,37 @@ struct LabelRow {
 // The labels in the order they are made: a later one is drawn over an
 // earlier one where they overlap.
 constexpr std::array<LabelRow, 11> kLabels{{
-    {Label::LblVesk, &TForm1::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
+    {Label::LblVesk, &TForm1::LblVesk, &PhaseRow::askedCharLabel, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
      Background::Yellow, Sizing::FixedCentred, u"", false,
      u"かぞえる文字", u"文章の中にいくつあるかをかぞえる文字"},
-    {Label::Label1, &TForm1::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false,
+    {Label::Label1, &TForm1::Label1, nullptr, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false,
      Background::Window, Sizing::AutoLeft, u"個", true,
      nullptr, u"答えの単位"},
-    {Label::LblHantei, &TForm1::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
+    {Label::LblHantei, &TForm1::LblHantei, &PhaseRow::verdictLabel, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
      Background::Window, Sizing::AutoLeft, u"○", false,
      u"判定", u"答えの判定。まるはぴったり、さんかくはおしい、ばつははずれ"},
-    {Label::LblSeikai, &TForm1::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
+    {Label::LblSeikai, &TForm1::LblSeikai, &PhaseRow::noticeLabel, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
      Background::Window, Sizing::AutoRight, u"正解:", true,
      u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
-    {Label::LblMondaiNo, &TForm1::LblMondaiNo, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false,
+    {Label::LblMondaiNo, &TForm1::LblMondaiNo, nullptr, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false,
      Background::Window, Sizing::AutoLeft, u"第１問", true,
      u"問題番号", u"いま何問目か。1ゲームは10問"},
-    {Label::LblTotalScore, &TForm1::LblTotalScore, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true,
+    {Label::LblTotalScore, &TForm1::LblTotalScore, nullptr, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true,
      Background::Transparent, Sizing::AutoRight, u" 0 ", true,
      u"スコア", u"このゲームの合計得点"},
-    {Label::LblFileName, &TForm1::LblFileName, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false,
+    {Label::LblFileName, &TForm1::LblFileName, nullptr, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false,
      Background::Window, Sizing::FixedWrapped, u"", true,
      u"問題文のファイル", u"表示している文章のファイルの場所"},
-    {Label::LblHighScore, &TForm1::LblHighScore, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true,
+    {Label::LblHighScore, &TForm1::LblHighScore, nullptr, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true,
      Background::Window, Sizing::AutoRight, u"0 ", true,
      u"ハイスコア", u"これまでの最高得点"},
-    {Label::Label2, &TForm1::Label2, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false,
+    {Label::Label2, &TForm1::Label2, nullptr, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false,
      Background::Window, Sizing::AutoLeft, u"スコア", true,
      nullptr, u"スコアの見出し"},
-    {Label::Label3, &TForm1::Label3, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false,
+    {Label::Label3, &TForm1::Label3, nullptr, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false,
      Background::Window, Sizing::AutoLeft, u"ハイスコア", true,
      nullptr, u"ハイスコアの見出し"},
-    {Label::LblYomi, &TForm1::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false,
+    {Label::LblYomi, &TForm1::LblYomi, nullptr, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false,
      Background::Window, Sizing::FixedCentred, u"", true,
      u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
@@ -96,8 +97,8 @@ constexpr std::array<LabelRow, 11> kLabels{{
 // in its colour, and what a screen reader says of it (its name is the
 // caption).
 struct ButtonRow {
-  Control id;
   QPushButton* TForm1::*member;
+  Shows PhaseRow::*enabledIn;
   const char* name;
   int left, top, width, height;
   Rgb color;
@@ -106,11 +107,11 @@ struct ButtonRow {
 };
 
 constexpr std::array<ButtonRow, 3> kButtons{{
-    {Control::BtnStart, &TForm1::BtnStart, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
+    {&TForm1::BtnStart, &PhaseRow::startButton, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
      u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"},
-    {Control::BtnMondaiBun, &TForm1::BtnMondaiBun, "BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
+    {&TForm1::BtnMondaiBun, &PhaseRow::drawTextButton, "BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
      u"別のテキストファイルを選んで問題文にします"},
-    {Control::BtnPass, &TForm1::BtnPass, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
+    {&TForm1::BtnPass, &PhaseRow::passButton, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
      u"この問題を飛ばします。得点は入らず、問題数も減りません"},
 }};
 constexpr int kButtonPixels = 16;
@@ -125,7 +126,11 @@ const LabelRow& RowOf(Label id) {
   std::terminate();
 }
 
-QString Caption(const std::u16string& text) { return BoxText(text); }
+// Sets what a phase's cell gives; a cell AsLeft leaves it as it is.
+template <typename Set>
+void Apply(Shows shows, Set set) {
+  if (shows != Shows::AsLeft) set(shows == Shows::On);
+}
 
 // A label's caption on one line, as a reader says it.
 QString Shown(const QLabel* label) {
@@ -464,7 +469,7 @@ QLabel* TForm1::LabelFor(Label label) const { return this->*RowOf(label).member;
 
 void TForm1::SetCaption(Label label, const std::u16string& caption) {
   QLabel* widget = LabelFor(label);
-  const QString text = Caption(caption);
+  const QString text = BoxText(caption);
   if (widget->text() == text) return;
   static_cast<ScreenLabel*>(widget)->SetShownText(text);
   const LabelRow& row = RowOf(label);
@@ -491,29 +496,36 @@ void TForm1::SayStatus() {
                        .join(QStringLiteral("。")));
 }
 
-void TForm1::SetStartCaption(const std::u16string& caption) {
-  const QString text = QString::fromStdU16String(caption);
+void TForm1::ShowPhase(const PhaseRow& row) {
+  for (const ButtonRow& button : kButtons)
+    Apply(row.*button.enabledIn, [&](bool on) { (this->*button.member)->setEnabled(on); });
+  SetStartCaption(row.startCaption);
+  Apply(row.answerBox, [&](bool on) { MemoAnswer->setEnabled(on); });
+  Apply(row.helpMenu, [&](bool on) { Help1->menuAction()->setEnabled(on); });
+  for (const LabelRow& label : kLabels) {
+    if (label.shownIn == nullptr) continue;
+    Apply(row.*label.shownIn, [&](bool on) { ShowLabel(label.id, on); });
+  }
+}
+
+void TForm1::SetStartCaption(std::u16string_view caption) {
+  const QString text = QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size()));
   if (BtnStart->text() == text) return;
   BtnStart->setText(text);
   BtnStart->setAccessibleName(text);
 }
 
-std::u16string TForm1::StartCaption() const { return BtnStart->text().toStdU16String(); }
-
-void TForm1::SetEnabled(Control control, bool enabled) {
-  for (const ButtonRow& row : kButtons) {
-    if (row.id != control) continue;
-    (this->*row.member)->setEnabled(enabled);
-    return;
-  }
-  if (control == Control::MemoAnswer) MemoAnswer->setEnabled(enabled);
-  if (control == Control::Help1) Help1->menuAction()->setEnabled(enabled);
+// The asked character appearing is a new question, said once it is set up.
+void TForm1::ShowLabel(Label label, bool shown) {
+  QLabel* widget = LabelFor(label);
+  const bool appears = shown && widget->isHidden();
+  widget->setVisible(shown);
+  if (label == Label::LblVesk && appears) SayQuestionWhenPosed();
 }
 
-void TForm1::SetVisible(Label label, bool visible) {
-  LabelFor(label)->setVisible(visible);
-  if (label == Label::LblVesk && visible) SayQuestionWhenPosed();
-}
+void TForm1::SetScoreShown(bool shown) { LblTotalScore->setVisible(shown); }
+
+bool TForm1::ScoreShown() const { return !LblTotalScore->isHidden(); }
 
 void TForm1::SayQuestionWhenPosed() {
   if (questionPending_) return;
@@ -533,8 +545,6 @@ void TForm1::SayQuestionWhenPosed() {
       },
       Qt::QueuedConnection);
 }
-
-bool TForm1::IsVisible(Label label) const { return !LabelFor(label)->isHidden(); }
 
 std::u16string TForm1::AnswerText() const { return MemoAnswer->text().toStdU16String(); }
 

@@ -126,12 +126,10 @@ class TForm1 : public QMainWindow, public GameView {
   StatusLine* Status() const { return status_; }
 
   // GameView.
+  void ShowPhase(const PhaseRow& row) override;
   void SetCaption(Label label, const std::u16string& caption) override;
-  void SetStartCaption(const std::u16string& caption) override;
-  std::u16string StartCaption() const override;
-  void SetEnabled(Control control, bool enabled) override;
-  void SetVisible(Label label, bool visible) override;
-  bool IsVisible(Label label) const override;
+  void SetScoreShown(bool shown) override;
+  bool ScoreShown() const override;
   std::u16string AnswerText() const override;
   std::u16string AnswerFirstLine() const override;
   void ClearAnswer() override;
@@ -164,6 +162,8 @@ class TForm1 : public QMainWindow, public GameView {
   // Runs what waited for the first paint; once.
   void FinishFirstPaint();
   QLabel* LabelFor(Label label) const;
+  void SetStartCaption(std::u16string_view caption);
+  void ShowLabel(Label label, bool shown);
   // Runs a handler; a failure it does not deal with goes to the error box
   // and the program goes on.
   void Guarded(const std::function<void()>& handler);

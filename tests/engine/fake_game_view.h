@@ -20,6 +20,9 @@
 
 namespace pelorin::testing {
 
+// The commands a phase enables or disables.
+enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };
+
 class FakeGameView : public GameView, public RichTextView {
  public:
   // --- What the tests look at ---
@@ -48,6 +51,8 @@ class FakeGameView : public GameView, public RichTextView {
   std::function<void(const std::u16string&)> onInform;
   // Runs on every pump of pending events.
   std::function<void()> onPump;
+  // Runs as a phase is about to be shown.
+  std::function<void()> beforePhase;
   // Runs when the view's text is read (the count reads it once, at its start).
   std::function<void()> onReadText;
 
@@ -68,18 +73,22 @@ class FakeGameView : public GameView, public RichTextView {
   // --- GameView ---
   RichTextView& RichText() override { return *this; }
   void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
-  void SetStartCaption(const std::u16string& caption) override { startCaption = caption; }
-  std::u16string StartCaption() const override { return startCaption; }
-  void SetEnabled(Control control, bool on) override {
-    if (on) enabled.insert(control);
-    else enabled.erase(control);
+  void ShowPhase(const PhaseRow& row) override {
+    if (beforePhase) beforePhase();
+    Apply(enabled, Control::BtnStart, row.startButton);
+    startCaption = row.startCaption;
+    Apply(enabled, Control::BtnMondaiBun, row.drawTextButton);
+    Apply(enabled, Control::BtnPass, row.passButton);
+    Apply(enabled, Control::MemoAnswer, row.answerBox);
+    Apply(enabled, Control::Help1, row.helpMenu);
+    Apply(shown, Label::LblVesk, row.askedCharLabel);
+    Apply(shown, Label::LblHantei, row.verdictLabel);
+    Apply(shown, Label::LblSeikai, row.noticeLabel);
   }
+  void SetScoreShown(bool on) override { Apply(shown, Label::LblTotalScore, on ? Shows::On : Shows::Off); }
+  bool ScoreShown() const override { return IsVisible(Label::LblTotalScore); }
   bool IsEnabled(Control control) const { return enabled.count(control) != 0; }
-  void SetVisible(Label label, bool visible) override {
-    if (visible) shown.insert(label);
-    else shown.erase(label);
-  }
-  bool IsVisible(Label label) const override { return shown.count(label) != 0; }
+  bool IsVisible(Label label) const { return shown.count(label) != 0; }
   std::u16string Caption(Label label) const {
     auto it = captions.find(label);
     return it == captions.end() ? std::u16string() : it->second;
@@ -164,6 +173,12 @@ class FakeGameView : public GameView, public RichTextView {
     }
   }
   void AppendLine(const std::u16string& line) override { viewText += line + u'\n'; }
+
+  template <typename Id>
+  static void Apply(std::set<Id>& on, Id id, Shows shows) {
+    if (shows == Shows::On) on.insert(id);
+    if (shows == Shows::Off) on.erase(id);
+  }
 
   // Whether any box shown so far reads exactly text (with its kind prefix).
   bool Showed(const std::u16string& box) const {

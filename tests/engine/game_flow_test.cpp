@@ -24,6 +24,7 @@ namespace {
 
 using testing::FakeDirectoryLister;
 using testing::FakeFileReader;
+using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
 
@@ -319,6 +320,149 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// What the window shows against the phase table: after each step the flow
+// is in the phase named, and every command and label shows what that phase's
+// row gives it, or, where the row leaves it as it was, what it showed as the
+// phase began.
+struct ShownCell {
+  const char* name;
+  Shows PhaseRow::*cell;
+  bool (*shown)(const FakeGameView&);
+};
+
+const ShownCell kShownCells[] = {
+    {"start button", &PhaseRow::startButton, [](const FakeGameView& v) { return v.IsEnabled(Control::BtnStart); }},
+    {"draw button", &PhaseRow::drawTextButton,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::BtnMondaiBun); }},
+    {"pass button", &PhaseRow::passButton, [](const FakeGameView& v) { return v.IsEnabled(Control::BtnPass); }},
+    {"answer box", &PhaseRow::answerBox, [](const FakeGameView& v) { return v.IsEnabled(Control::MemoAnswer); }},
+    {"help menu", &PhaseRow::helpMenu, [](const FakeGameView& v) { return v.IsEnabled(Control::Help1); }},
+    {"asked character", &PhaseRow::askedCharLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblVesk); }},
+    {"verdict", &PhaseRow::verdictLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblHantei); }},
+    {"notice", &PhaseRow::noticeLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblSeikai); }},
+};
+
+struct PhaseStep {
+  const char* name;
+  std::function<void(Game&)> arrange;
+  std::function<void(Game&)> step;
+  Phase phase;
+  friend void PrintTo(const PhaseStep& s, std::ostream* os) { *os << s.name; }
+};
+
+class PhaseShown : public ::testing::TestWithParam<PhaseStep> {};
+
+TEST_P(PhaseShown, AsItsRowGivesIt) {
+  const PhaseStep& s = GetParam();
+  Game g;
+  s.arrange(g);
+  // What the phase found as it was shown: a step can pass through several.
+  FakeGameView before = g.view;
+  g.view.beforePhase = [&] { before = g.view; };
+  s.step(g);
+  g.view.beforePhase = nullptr;
+  ASSERT_EQ(g.flow.CurrentPhase(), s.phase);
+  const PhaseRow& row = RowOf(s.phase);
+  for (const ShownCell& c : kShownCells) {
+    const Shows cell = row.*c.cell;
+    const bool expected = cell == Shows::AsLeft ? c.shown(before) : cell == Shows::On;
+    EXPECT_EQ(c.shown(g.view), expected) << c.name;
+  }
+  EXPECT_EQ(g.view.startCaption, row.startCaption);
+}
+
+// A text that one question uses up: twelve of its first character, and
+// too few others to serve again once they are gone.
+std::string TextUsedUpByOneQuestion() { return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n"; }
+
+const auto kFrom = [](Play state) { return [state](Game& g) { Reach(g, state); }; };
+const auto kTyping = [](std::u16string typed) { return [typed](Game& g) { g.Answer(typed); }; };
+const auto kOnDraw = [](Game& g) { g.flow.BtnMondaiBunClick(); };
+const auto kOnStart = [](Game& g) { g.flow.BtnStartClick(); };
+const auto kOnPass = [](Game& g) { g.flow.BtnPassClick(); };
+const auto kOnDrawFailing = [](Game& g) {
+  g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+  g.flow.BtnMondaiBunClick();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PhaseShown,
+    ::testing::Values(
+        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.FormCreate(); }, Phase::Opened},
+        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.Timer1Timer(); }, Phase::NoTexts},
+        PhaseStep{"TickFindsTexts",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.flow.FormCreate();
+                  },
+                  [](Game& g) { g.flow.Timer1Timer(); }, Phase::Ready},
+        PhaseStep{"ReadyDraw", kFrom(Play::Ready), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"ReadyDrawFails", kFrom(Play::Ready), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"PosedTypeSeven", kFrom(Play::QuestionPosed), kTyping(u"7"), Phase::JudgeOffered},
+        PhaseStep{"PosedTypeZero", kFrom(Play::QuestionPosed), kTyping(u"0"), Phase::AnswerChanged},
+        PhaseStep{"PosedTypeALetter", kFrom(Play::QuestionPosed), kTyping(u"a"), Phase::AnswerChanged},
+        PhaseStep{"ChangedTypeSeven",
+                  [](Game& g) {
+                    Reach(g, Play::QuestionPosed);
+                    g.Answer(u"-3");
+                  },
+                  kTyping(u"7"), Phase::JudgeOffered},
+        PhaseStep{"OfferedEmptied", kFrom(Play::AnswerTyped), kTyping(u""), Phase::JudgeOffered},
+        PhaseStep{"OfferedJudgedExactly", kFrom(Play::AnswerTyped), kOnStart, Phase::JudgedExact},
+        PhaseStep{"OfferedJudgedWrong",
+                  [](Game& g) {
+                    Reach(g, Play::QuestionPosed);
+                    g.Answer(u"999");
+                  },
+                  kOnStart, Phase::JudgedNearOrWrong},
+        PhaseStep{"PosedPass", kFrom(Play::QuestionPosed), kOnPass, Phase::Passed},
+        PhaseStep{"PassedPass", kFrom(Play::Passed), kOnPass, Phase::Passed},
+        PhaseStep{"PassedStart", kFrom(Play::Passed), kOnStart, Phase::QuestionPosed},
+        PhaseStep{"PassedDrawFails", kFrom(Play::Passed), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"JudgedDrawFails", kFrom(Play::Judged), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"JudgedStart", kFrom(Play::Judged), kOnStart, Phase::QuestionPosed},
+        PhaseStep{"TenthJudged", kFrom(Play::AnswerTyped),
+                  [](Game& g) {
+                    g.flow.State().QuestionNo = 10;
+                    g.flow.BtnStartClick();
+                  },
+                  Phase::GameOver},
+        PhaseStep{"GameOverDraw", kFrom(Play::GameOver), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"NotLoadedDraw", kFrom(Play::TextNotLoaded), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"JudgedOnTheOnlyText",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.Start();
+                    g.flow.BtnMondaiBunClick();
+                  },
+                  [](Game& g) { g.JudgeExactly(); }, Phase::OnlyThisText},
+        PhaseStep{"PassedOnTheOnlyText",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.Start();
+                    g.flow.BtnMondaiBunClick();
+                  },
+                  kOnPass, Phase::OnlyThisText},
+        PhaseStep{"JudgedTextUsedUp",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+                    g.AddText("/texts/b.txt", VariedText());
+                    g.random.firstAlways = true;
+                    g.Start();
+                    g.flow.BtnMondaiBunClick();
+                  },
+                  [](Game& g) { g.JudgeExactly(); }, Phase::ThisTextUsedUp},
+        PhaseStep{"PassedTextUsedUp",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+                    g.AddText("/texts/b.txt", VariedText());
+                    g.random.firstAlways = true;
+                    g.Start();
+                    g.flow.BtnMondaiBunClick();
+                  },
+                  kOnPass, Phase::ThisTextUsedUp}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
   Game g;

@@ -28,6 +28,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::Control;
 
 std::string Fixture(const std::string& name) {
   return std::string(PELORIN_TEST_DATA) + "/pool/" + name;

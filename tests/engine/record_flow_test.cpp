@@ -43,6 +43,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Optional;
 using testing::FileSizeLimit;
+using testing::Control;
 using testing::FakeGameView;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }

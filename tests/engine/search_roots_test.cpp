@@ -28,6 +28,7 @@ using ::testing::Not;
 using testing::FakeDirectoryLister;
 using testing::FakeEnvironment;
 using testing::FakeFileReader;
+using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
 using testing::ScratchProgramFolder;

@@ -411,7 +411,7 @@ class AboutWindowTest : public QObject {
     BothWindows w;
     pelorin::ui::TForm1& form1 = w.form1;
     TForm2& form2 = w.form2;
-    form1.SetEnabled(pelorin::Control::Help1, true);
+    form1.ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("exec")));
 
     AboutCloser closer(form2);

@@ -67,7 +67,7 @@ void PutTwoTexts(Windows& w) {
     w.form1->Flow().State().TextFileList.push_back(path);
     w.form1->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // Two texts of two letters, n times each on a line of its own: whichever is
@@ -80,7 +80,7 @@ void PutTwoLetterTexts(Windows& w, int n) {
     w.form1->Flow().State().TextFileList.push_back(path);
     w.form1->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // The window shown and active, as a player has it.
@@ -214,7 +214,7 @@ class AccessibilityTest : public QObject {
     QVERIFY(help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(!triggered);
-    w.form1->SetEnabled(pelorin::Control::Help1, true);
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     QVERIFY(!help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(triggered);
@@ -237,11 +237,11 @@ class AccessibilityTest : public QObject {
     QFETCH(bool, offered);
     Windows w;
     const auto id = static_cast<Label>(label);
-    w.form1->SetVisible(id, true);
+    auto* widget = w.form1->Client()->findChildren<QLabel*>().at(label);
+    widget->setVisible(true);
     QVERIFY(ShowActive(w.form1.get()));
     w.form1->SetCaption(id, offered ? u"" : u"仮");
     w.form1->SetCaption(id, caption.toStdU16String());
-    auto* widget = w.form1->Client()->findChildren<QLabel*>().at(label);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     QCOMPARE(face->state().invisible, !offered);
     QVERIFY(!face->text(QAccessible::Name).isEmpty());
@@ -501,9 +501,9 @@ class AccessibilityTest : public QObject {
   void theStartButtonIsNamedByItsCurrentRole() {
     Windows w;
     QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("スタート"));
-    w.form1->SetStartCaption(u"判定");
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::JudgeOffered));
     QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("判定"));
-    w.form1->SetStartCaption(u"スタート");
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::QuestionPosed));
     QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("スタート"));
   }
 

@@ -610,7 +610,7 @@ class MainWindowTest : public QObject {
     });
     w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
     w.form->Flow().State().AllTextFiles = w.form->Flow().State().TextFileList;
-    w.form->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+    w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     w.form->show();
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
