@@ -67,7 +67,7 @@ GameFlow::GameFlow(GameView& view, GameServices services)
 
 std::string GameFlow::RecordPath() const { return location_.recordPath; }
 
-void GameFlow::FormCreate() {
+void GameFlow::OnWindowCreated() {
   state_.QuestionNo = 1;
   state_.TextFileList.clear();
   state_.AllTextFiles.clear();
@@ -75,7 +75,7 @@ void GameFlow::FormCreate() {
   SetPhase(Phase::Opened);
   ShowWelcomeText();
   LoadRecord();
-  view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+  view_.SetCaption(Label::HighScore, ScoreCaption(state_.HighScore));
   view_.DisableWindowInputMethod();
   services_.random.SeedFromClock();
 }
@@ -87,14 +87,22 @@ void GameFlow::ShowWelcomeText() {
   view_.RichText().AppendLine(std::u16string(21, u' ') + std::u16string(text::kCredit));
 }
 
-void GameFlow::Timer1Timer() {
+void GameFlow::OnTimerTick() {
   if (state_.ScoreBlink) {
-    view_.SetScoreShown(!view_.ScoreShown());
-    return;
+    BlinkScore();
+  } else {
+    SearchAtStartUp();
   }
+}
+
+void GameFlow::BlinkScore() { view_.SetScoreShown(!view_.ScoreShown()); }
+
+// Runs once: the timer stops here, and only a new high score starts it
+// again, for the blink.
+void GameFlow::SearchAtStartUp() {
   view_.StopTimer();
   SetPhase(Phase::Searching);
-  view_.SetCaption(Label::LblSeikai, std::u16string(text::kLoading));
+  view_.SetCaption(Label::Notice, std::u16string(text::kLoading));
   for (const std::string& root : SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
     SearchTextFiles(root);
     // The window was closed during the search: the program is ending.
@@ -102,47 +110,48 @@ void GameFlow::Timer1Timer() {
   }
   if (state_.TextFileList.empty()) {
     view_.Inform(std::u16string(text::kNoTextsAtStartup));
-    view_.SetCaption(Label::LblSeikai, u"");
+    view_.SetCaption(Label::Notice, u"");
     SetPhase(Phase::NoTexts);
     return;
   }
   state_.AllTextFiles = state_.TextFileList;
   SetPhase(Phase::TextsFound);
-  view_.SetCaption(Label::LblSeikai, std::u16string(text::kPressQuestionText));
+  view_.SetCaption(Label::Notice, std::u16string(text::kPressQuestionText));
   if (HasSavedGame(state_.GameRecord) &&
       view_.Confirm(std::u16string(text::kResumeOffer), false) == Answer::Yes) {
     state_.QuestionNo = state_.GameRecord.RecQuestionNo;
     state_.Score = state_.GameRecord.RecScore;
   }
-  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
-  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
+  view_.SetCaption(Label::QuestionNumber, QuestionNoCaption(state_.QuestionNo));
+  view_.SetCaption(Label::Score, ScoreCaption(state_.Score));
   SetPhase(Phase::Ready);
 }
 
-void GameFlow::BtnMondaiBunClick() {
+void GameFlow::OnDrawTextClicked() {
   if (!DrawQuestionText()) return;
   NewQuestion();
-  view_.SetCaption(Label::LblFileName, Utf8ToUtf16(state_.QuestionFile));
+  view_.SetCaption(Label::FileName, Utf8ToUtf16(state_.QuestionFile));
   if (state_.QuestionNo == 1) {
-    view_.SetCaption(Label::LblTotalScore, u"0 ");
+    view_.SetCaption(Label::Score, u"0 ");
     view_.StopTimer();
     state_.ScoreBlink = false;
     view_.SetScoreShown(true);
-    view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+    view_.SetCaption(Label::HighScore, ScoreCaption(state_.HighScore));
   }
 }
 
 void GameFlow::NewQuestion() {
   SetPhase(Phase::Posing);
   view_.ClearAnswer();
-  view_.SetCaption(Label::LblYomi, u"");
+  view_.SetCaption(Label::ReadingHint, u"");
   try {
     view_.RichText().SetText(u"");
     view_.RichText().SetBaseSize(13);
     view_.RichText().SetBaseColor({0, 0, 0});
     view_.RichText().SetBaseStyle({});
-    // The file CandidateText came from: after a failed draw MondaiFile names
-    // the file that failed, while the question is still asked from this one.
+    // The file CandidateText came from: after a failed draw LastTriedFile
+    // names the file that failed, while the question is still asked from
+    // this one.
     view_.RichText().LoadFile(state_.QuestionFile);
   } catch (const ViewLoadError& e) {
     NotePassedOver(std::string("the view cannot load the question text: ") + e.what());
@@ -151,15 +160,15 @@ void GameFlow::NewQuestion() {
     return;
   }
   PickQuestionChar();
-  view_.SetCaption(Label::LblVesk, state_.QuestionChar);
+  view_.SetCaption(Label::AskedChar, state_.QuestionChar);
   const std::u16string hint = ReadingHint(state_.QuestionChar);
-  if (!hint.empty()) view_.SetCaption(Label::LblYomi, hint);
+  if (!hint.empty()) view_.SetCaption(Label::ReadingHint, hint);
   SetPhase(Phase::QuestionPosed);
   view_.FocusAnswer();
-  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
+  view_.SetCaption(Label::QuestionNumber, QuestionNoCaption(state_.QuestionNo));
 }
 
-void GameFlow::BtnStartClick() {
+void GameFlow::OnStartClicked() {
   if (phase_ == Phase::JudgeOffered) {
     Judge();
   } else {
@@ -168,9 +177,9 @@ void GameFlow::BtnStartClick() {
 }
 
 void GameFlow::Judge() {
-  // Refused before anything changes: judging a box that no longer holds a
-  // number would leave every command disabled.
-  const auto answer = ConvertAnswer(view_.AnswerFirstLine());
+  // Refused before anything changes: judging a box that holds no number
+  // would leave every command disabled.
+  const auto answer = ConvertAnswer(view_.AnswerText());
   if (!answer) {
     view_.Inform(std::u16string(text::kEnterNumber));
     view_.ClearAnswer();
@@ -181,10 +190,10 @@ void GameFlow::Judge() {
   view_.ShowJudgingNotice();
   CountAndMark();
   const Judgement judgement = JudgeAnswer(*answer, state_.CorrectCount);
-  view_.SetCaption(Label::LblHantei, judgement.mark);
-  if (judgement.verdict != Verdict::Exact) view_.SetCaption(Label::LblSeikai, judgement.correctText);
+  view_.SetCaption(Label::Verdict, judgement.mark);
+  if (judgement.verdict != Verdict::Exact) view_.SetCaption(Label::Notice, judgement.correctText);
   state_.Score = AddWrapping(state_.Score, judgement.points);
-  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
+  view_.SetCaption(Label::Score, ScoreCaption(state_.Score));
   SetPhase(judgement.verdict == Verdict::Exact ? Phase::JudgedExact : Phase::JudgedNearOrWrong);
   view_.EraseJudgingNotice();
   if (state_.QuestionNo == kLastQuestion) {
@@ -195,20 +204,20 @@ void GameFlow::Judge() {
   }
 }
 
-void GameFlow::BtnPassClick() {
+void GameFlow::OnPassClicked() {
   SetPhase(Phase::Passed);
-  view_.SetCaption(Label::LblVesk, u"");
-  view_.SetCaption(Label::LblYomi, u"");
+  view_.SetCaption(Label::AskedChar, u"");
+  view_.SetCaption(Label::ReadingHint, u"");
   AfterQuestion();
 }
 
 // The box takes answers only while a question waits for one; a change at
 // any other time (the box emptied as a question is set up) means nothing.
-void GameFlow::MemoAnswerChange() {
+void GameFlow::OnAnswerChanged() {
   if (phase_ != Phase::QuestionPosed && phase_ != Phase::AnswerChanged && phase_ != Phase::JudgeOffered)
     return;
   if (!view_.AnswerText().empty()) {
-    const auto value = ConvertAnswer(view_.AnswerFirstLine());
+    const auto value = ConvertAnswer(view_.AnswerText());
     if (!value) {
       view_.Inform(std::u16string(text::kEnterNumber));
       view_.ClearAnswer();
@@ -221,9 +230,8 @@ void GameFlow::MemoAnswerChange() {
   if (phase_ == Phase::QuestionPosed) SetPhase(Phase::AnswerChanged);
 }
 
-void GameFlow::MemoAnswerKeyDown(int key) {
-  if (phase_ == Phase::JudgeOffered && key == kEnterKey && !view_.AnswerText().empty())
-    BtnStartClick();
+void GameFlow::OnEnterPressed() {
+  if (phase_ == Phase::JudgeOffered && !view_.AnswerText().empty()) OnStartClicked();
 }
 
 void GameFlow::EndGame() {
@@ -261,7 +269,7 @@ void GameFlow::EndGame() {
   }
 }
 
-bool GameFlow::FormCloseQuery() {
+bool GameFlow::OnCloseRequested() {
   if (state_.QuestionNo <= 1) return true;
   switch (view_.Confirm(std::u16string(text::kSaveGame), true)) {
     case Answer::Yes: {
@@ -290,7 +298,7 @@ bool GameFlow::FormCloseQuery() {
   return false;
 }
 
-void GameFlow::FormClose() {
+void GameFlow::OnWindowClosed() {
   state_.TextFileList = {};
   state_.AllTextFiles = {};
 }
@@ -319,10 +327,10 @@ void GameFlow::AfterQuestion() {
   switch (row.effect) {
     case pool::AfterQuestionEffect::None:
       break;
-    case pool::AfterQuestionEffect::DisableMondaiBun:
+    case pool::AfterQuestionEffect::OnlyThisText:
       SetPhase(Phase::OnlyThisText);
       break;
-    case pool::AfterQuestionEffect::DisableStart:
+    case pool::AfterQuestionEffect::ThisTextUsedUp:
       SetPhase(Phase::ThisTextUsedUp);
       break;
     case pool::AfterQuestionEffect::EndGame:
@@ -340,10 +348,8 @@ void GameFlow::PickQuestionChar() {
   state_.QuestionChar = DrawCharToAsk(state_.CandidateText, services_.random);
 }
 
-std::int32_t GameFlow::CountAndMark() {
-  state_.CorrectCount = 0;
+void GameFlow::CountAndMark() {
   state_.CorrectCount = MarkEveryOccurrence(view_.RichText(), state_.QuestionChar);
-  return state_.CorrectCount;
 }
 
 void GameFlow::LoadRecord() {

@@ -21,9 +21,6 @@
 
 namespace pelorin {
 
-// The virtual-key code of Enter, as MemoAnswerKeyDown receives it.
-inline constexpr int kEnterKey = 13;
-
 // The collaborators of the flow, wired by the program entry (or a test).
 struct GameServices {
   RandomSource& random;
@@ -40,27 +37,23 @@ class GameFlow {
  public:
   GameFlow(GameView& view, GameServices services);
 
-  // Handlers.
-  void FormCreate();
-  void Timer1Timer();
-  void BtnMondaiBunClick();
-  void BtnStartClick();
-  void BtnPassClick();
-  void MemoAnswerChange();
-  void MemoAnswerKeyDown(int key);
-  bool FormCloseQuery();  // whether the window may close
-  void FormClose();
+  // Handlers, each run by the window on the event its name gives.
+  void OnWindowCreated();
+  // The first tick searches for question texts; later ticks blink the
+  // score after a new high score.
+  void OnTimerTick();
+  void OnDrawTextClicked();  // the question-text button
+  void OnStartClicked();     // poses a question, or judges the answer
+  void OnPassClicked();
+  void OnAnswerChanged();    // any change of the answer box's text
+  void OnEnterPressed();     // Enter in the answer box
+  bool OnCloseRequested();   // whether the window may close
+  void OnWindowClosed();
 
-  // Operations.
-  void NewQuestion();
+  // Steps of the handlers that a test may also take on its own.
   void EndGame();
-  void SearchTextFiles(const std::string& folder);
   bool DrawQuestionText();  // whether a text was drawn
   void AfterQuestion();
-  void PickQuestionChar();
-  std::int32_t CountAndMark();
-  void LoadRecord();
-  void SaveRecord();
 
   // The phase of play, and so what the window shows.
   Phase CurrentPhase() const { return phase_; }
@@ -75,7 +68,15 @@ class GameFlow {
 
  private:
   void ShowWelcomeText();
+  void SearchAtStartUp();
+  void BlinkScore();
+  void NewQuestion();
   void Judge();
+  void SearchTextFiles(const std::string& folder);
+  void PickQuestionChar();
+  void CountAndMark();
+  void LoadRecord();
+  void SaveRecord();
   void SetPhase(Phase phase);
 
   GameView& view_;

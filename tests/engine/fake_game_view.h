@@ -21,15 +21,14 @@
 namespace pelorin::testing {
 
 // The commands a phase enables or disables.
-enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };
+enum class Control { StartButton, DrawTextButton, PassButton, AnswerBox, HelpMenu };
 
 class FakeGameView : public GameView, public RichTextView {
  public:
   // --- What the tests look at ---
   std::map<Label, std::u16string> captions;
-  std::set<Label> shown{Label::Label1, Label::LblSeikai, Label::LblMondaiNo, Label::LblTotalScore,
-                        Label::LblFileName, Label::LblHighScore, Label::Label2, Label::Label3,
-                        Label::LblYomi};
+  std::set<Label> shown{Label::Notice, Label::QuestionNumber, Label::Score, Label::FileName,
+                        Label::HighScore, Label::ReadingHint};
   std::set<Control> enabled;
   std::u16string startCaption = u"スタート";
   std::u16string answer;
@@ -75,18 +74,18 @@ class FakeGameView : public GameView, public RichTextView {
   void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
   void ShowPhase(const PhaseRow& row) override {
     if (beforePhase) beforePhase();
-    Apply(enabled, Control::BtnStart, row.startButton);
+    Apply(enabled, Control::StartButton, row.startButton);
     startCaption = row.startCaption;
-    Apply(enabled, Control::BtnMondaiBun, row.drawTextButton);
-    Apply(enabled, Control::BtnPass, row.passButton);
-    Apply(enabled, Control::MemoAnswer, row.answerBox);
-    Apply(enabled, Control::Help1, row.helpMenu);
-    Apply(shown, Label::LblVesk, row.askedCharLabel);
-    Apply(shown, Label::LblHantei, row.verdictLabel);
-    Apply(shown, Label::LblSeikai, row.noticeLabel);
+    Apply(enabled, Control::DrawTextButton, row.drawTextButton);
+    Apply(enabled, Control::PassButton, row.passButton);
+    Apply(enabled, Control::AnswerBox, row.answerBox);
+    Apply(enabled, Control::HelpMenu, row.helpMenu);
+    Apply(shown, Label::AskedChar, row.askedCharLabel);
+    Apply(shown, Label::Verdict, row.verdictLabel);
+    Apply(shown, Label::Notice, row.noticeLabel);
   }
-  void SetScoreShown(bool on) override { Apply(shown, Label::LblTotalScore, on ? Shows::On : Shows::Off); }
-  bool ScoreShown() const override { return IsVisible(Label::LblTotalScore); }
+  void SetScoreShown(bool on) override { Apply(shown, Label::Score, on ? Shows::On : Shows::Off); }
+  bool ScoreShown() const override { return IsVisible(Label::Score); }
   bool IsEnabled(Control control) const { return enabled.count(control) != 0; }
   bool IsVisible(Label label) const { return shown.count(label) != 0; }
   std::u16string Caption(Label label) const {
@@ -95,7 +94,6 @@ class FakeGameView : public GameView, public RichTextView {
   }
 
   std::u16string AnswerText() const override { return answer; }
-  std::u16string AnswerFirstLine() const override { return answer.substr(0, answer.find(u'\n')); }
   void ClearAnswer() override {
     if (answer.empty()) return;
     answer.clear();

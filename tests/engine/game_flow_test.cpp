@@ -69,7 +69,7 @@ struct Game {
 
   Game() {
     directories.AddFile("/game/pelorin", 500000);
-    view.onAnswerChange = [this] { flow.MemoAnswerChange(); };
+    view.onAnswerChange = [this] { flow.OnAnswerChanged(); };
     view.files = &files;
   }
 
@@ -80,8 +80,8 @@ struct Game {
 
   // Opened, then the start-up tick.
   void Start() {
-    flow.FormCreate();
-    flow.Timer1Timer();
+    flow.OnWindowCreated();
+    flow.OnTimerTick();
   }
 
   // Ready with two varied texts.
@@ -97,7 +97,7 @@ struct Game {
   // Answers the posed question exactly and judges it.
   void JudgeExactly() {
     view.Type(DecimalCount());
-    flow.BtnStartClick();
+    flow.OnStartClicked();
   }
   std::u16string DecimalCount() const {
     int n = 0;
@@ -110,28 +110,28 @@ struct Game {
 // What the player sees of the commands and the labels that tell the states
 // apart.
 struct Controls {
-  bool start, mondaiBun, pass, answerBox;
+  bool start, drawText, pass, answerBox;
   std::u16string startCaption;
-  bool vesk, hantei, seikai, help;
+  bool asked, verdict, notice, help;
 
   friend bool operator==(const Controls& a, const Controls& b) {
-    return a.start == b.start && a.mondaiBun == b.mondaiBun && a.pass == b.pass &&
-           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.vesk == b.vesk &&
-           a.hantei == b.hantei && a.seikai == b.seikai && a.help == b.help;
+    return a.start == b.start && a.drawText == b.drawText && a.pass == b.pass &&
+           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.asked == b.asked &&
+           a.verdict == b.verdict && a.notice == b.notice && a.help == b.help;
   }
   friend std::ostream& operator<<(std::ostream& os, const Controls& c) {
-    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', mondaiBun "
-              << c.mondaiBun << ", pass " << c.pass << ", answerBox " << c.answerBox << ", vesk "
-              << c.vesk << ", hantei " << c.hantei << ", seikai " << c.seikai << ", help " << c.help;
+    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', drawText "
+              << c.drawText << ", pass " << c.pass << ", answerBox " << c.answerBox << ", asked "
+              << c.asked << ", verdict " << c.verdict << ", notice " << c.notice << ", help " << c.help;
   }
 };
 
 Controls ControlsOf(const FakeGameView& v) {
-  return {v.IsEnabled(Control::BtnStart),   v.IsEnabled(Control::BtnMondaiBun),
-          v.IsEnabled(Control::BtnPass),    v.IsEnabled(Control::MemoAnswer),
-          v.startCaption,                   v.IsVisible(Label::LblVesk),
-          v.IsVisible(Label::LblHantei),    v.IsVisible(Label::LblSeikai),
-          v.IsEnabled(Control::Help1)};
+  return {v.IsEnabled(Control::StartButton),   v.IsEnabled(Control::DrawTextButton),
+          v.IsEnabled(Control::PassButton),    v.IsEnabled(Control::AnswerBox),
+          v.startCaption,                   v.IsVisible(Label::AskedChar),
+          v.IsVisible(Label::Verdict),    v.IsVisible(Label::Notice),
+          v.IsEnabled(Control::HelpMenu)};
 }
 
 // The states of play and the controls each one shows.
@@ -182,7 +182,7 @@ Controls Reach(Game& g, Play state) {
   };
   switch (state) {
     case Play::Opened:
-      g.flow.FormCreate();
+      g.flow.OnWindowCreated();
       break;
     case Play::Searching:
       g.AddText("/texts/a.txt", VariedText());
@@ -197,40 +197,40 @@ Controls Reach(Game& g, Play state) {
       break;
     case Play::QuestionPosed:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
     case Play::AnswerTyped:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.Answer(g.DecimalCount());
       break;
     case Play::Judging:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.Answer(u"7");
       g.view.onReadText = seeOnce;
-      g.flow.BtnStartClick();
+      g.flow.OnStartClicked();
       break;
     case Play::Judged:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.JudgeExactly();
       break;
     case Play::Passed:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
-      g.flow.BtnPassClick();
+      g.flow.OnDrawTextClicked();
+      g.flow.OnPassClicked();
       break;
     case Play::GameOver:
       g.StartReady();
       g.flow.State().QuestionNo = 10;
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.JudgeExactly();
       break;
     case Play::TextNotLoaded:
       g.StartReady();
       g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.view.failingPaths.clear();
       break;
   }
@@ -261,13 +261,13 @@ struct Transition {
 void Fire(Game& g, Event event) {
   switch (event) {
     case Event::Draw:
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
     case Event::Start:
-      g.flow.BtnStartClick();
+      g.flow.OnStartClicked();
       break;
     case Event::Pass:
-      g.flow.BtnPassClick();
+      g.flow.OnPassClicked();
       break;
     case Event::Type7:
       g.Answer(u"7");
@@ -277,11 +277,11 @@ void Fire(Game& g, Event event) {
       break;
     case Event::Enter:
       g.Answer(g.DecimalCount());
-      g.flow.MemoAnswerKeyDown(kEnterKey);
+      g.flow.OnEnterPressed();
       break;
     case Event::DrawViewFails:
       g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
   }
 }
@@ -332,15 +332,15 @@ struct ShownCell {
 };
 
 const ShownCell kShownCells[] = {
-    {"start button", &PhaseRow::startButton, [](const FakeGameView& v) { return v.IsEnabled(Control::BtnStart); }},
+    {"start button", &PhaseRow::startButton, [](const FakeGameView& v) { return v.IsEnabled(Control::StartButton); }},
     {"draw button", &PhaseRow::drawTextButton,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::BtnMondaiBun); }},
-    {"pass button", &PhaseRow::passButton, [](const FakeGameView& v) { return v.IsEnabled(Control::BtnPass); }},
-    {"answer box", &PhaseRow::answerBox, [](const FakeGameView& v) { return v.IsEnabled(Control::MemoAnswer); }},
-    {"help menu", &PhaseRow::helpMenu, [](const FakeGameView& v) { return v.IsEnabled(Control::Help1); }},
-    {"asked character", &PhaseRow::askedCharLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblVesk); }},
-    {"verdict", &PhaseRow::verdictLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblHantei); }},
-    {"notice", &PhaseRow::noticeLabel, [](const FakeGameView& v) { return v.IsVisible(Label::LblSeikai); }},
+     [](const FakeGameView& v) { return v.IsEnabled(Control::DrawTextButton); }},
+    {"pass button", &PhaseRow::passButton, [](const FakeGameView& v) { return v.IsEnabled(Control::PassButton); }},
+    {"answer box", &PhaseRow::answerBox, [](const FakeGameView& v) { return v.IsEnabled(Control::AnswerBox); }},
+    {"help menu", &PhaseRow::helpMenu, [](const FakeGameView& v) { return v.IsEnabled(Control::HelpMenu); }},
+    {"asked character", &PhaseRow::askedCharLabel, [](const FakeGameView& v) { return v.IsVisible(Label::AskedChar); }},
+    {"verdict", &PhaseRow::verdictLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Verdict); }},
+    {"notice", &PhaseRow::noticeLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Notice); }},
 };
 
 struct PhaseStep {
@@ -378,25 +378,25 @@ std::string TextUsedUpByOneQuestion() { return "ねねねねねねねねねね�
 
 const auto kFrom = [](Play state) { return [state](Game& g) { Reach(g, state); }; };
 const auto kTyping = [](std::u16string typed) { return [typed](Game& g) { g.Answer(typed); }; };
-const auto kOnDraw = [](Game& g) { g.flow.BtnMondaiBunClick(); };
-const auto kOnStart = [](Game& g) { g.flow.BtnStartClick(); };
-const auto kOnPass = [](Game& g) { g.flow.BtnPassClick(); };
+const auto kOnDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
+const auto kOnStart = [](Game& g) { g.flow.OnStartClicked(); };
+const auto kOnPass = [](Game& g) { g.flow.OnPassClicked(); };
 const auto kOnDrawFailing = [](Game& g) {
   g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, PhaseShown,
     ::testing::Values(
-        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.FormCreate(); }, Phase::Opened},
-        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.Timer1Timer(); }, Phase::NoTexts},
+        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.OnWindowCreated(); }, Phase::Opened},
+        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.OnTimerTick(); }, Phase::NoTexts},
         PhaseStep{"TickFindsTexts",
                   [](Game& g) {
                     g.AddText("/texts/a.txt", VariedText());
-                    g.flow.FormCreate();
+                    g.flow.OnWindowCreated();
                   },
-                  [](Game& g) { g.flow.Timer1Timer(); }, Phase::Ready},
+                  [](Game& g) { g.flow.OnTimerTick(); }, Phase::Ready},
         PhaseStep{"ReadyDraw", kFrom(Play::Ready), kOnDraw, Phase::QuestionPosed},
         PhaseStep{"ReadyDrawFails", kFrom(Play::Ready), kOnDrawFailing, Phase::TextNotLoaded},
         PhaseStep{"PosedTypeSeven", kFrom(Play::QuestionPosed), kTyping(u"7"), Phase::JudgeOffered},
@@ -425,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseStep{"TenthJudged", kFrom(Play::AnswerTyped),
                   [](Game& g) {
                     g.flow.State().QuestionNo = 10;
-                    g.flow.BtnStartClick();
+                    g.flow.OnStartClicked();
                   },
                   Phase::GameOver},
         PhaseStep{"GameOverDraw", kFrom(Play::GameOver), kOnDraw, Phase::QuestionPosed},
@@ -434,14 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Game& g) {
                     g.AddText("/texts/a.txt", VariedText());
                     g.Start();
-                    g.flow.BtnMondaiBunClick();
+                    g.flow.OnDrawTextClicked();
                   },
                   [](Game& g) { g.JudgeExactly(); }, Phase::OnlyThisText},
         PhaseStep{"PassedOnTheOnlyText",
                   [](Game& g) {
                     g.AddText("/texts/a.txt", VariedText());
                     g.Start();
-                    g.flow.BtnMondaiBunClick();
+                    g.flow.OnDrawTextClicked();
                   },
                   kOnPass, Phase::OnlyThisText},
         PhaseStep{"JudgedTextUsedUp",
@@ -450,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
                     g.AddText("/texts/b.txt", VariedText());
                     g.random.firstAlways = true;
                     g.Start();
-                    g.flow.BtnMondaiBunClick();
+                    g.flow.OnDrawTextClicked();
                   },
                   [](Game& g) { g.JudgeExactly(); }, Phase::ThisTextUsedUp},
         PhaseStep{"PassedTextUsedUp",
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                     g.AddText("/texts/b.txt", VariedText());
                     g.random.firstAlways = true;
                     g.Start();
-                    g.flow.BtnMondaiBunClick();
+                    g.flow.OnDrawTextClicked();
                   },
                   kOnPass, Phase::ThisTextUsedUp}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -467,10 +467,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
   Game g;
   g.records.record = GameRecord{1, 240, 810};
-  g.flow.FormCreate();
+  g.flow.OnWindowCreated();
   EXPECT_EQ(g.flow.State().AppDir, "/game/");
   EXPECT_EQ(g.records.paths, std::vector<std::string>{"/game/data/record.dat"});
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"810 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"810 ");
   EXPECT_EQ(g.view.viewText, u"\n     Pelorin\n" + std::u16string(21, u' ') +
                                  std::u16string(text::kCredit) + u"\n");
   EXPECT_TRUE(g.view.windowInputMethodOff);
@@ -480,9 +480,9 @@ TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
 TEST(StartUp, AFailedRecordReadSkipsTheRestOfCreation) {
   Game g;
   g.records.failReads = true;
-  EXPECT_THROW(g.flow.FormCreate(), RecordError);
+  EXPECT_THROW(g.flow.OnWindowCreated(), RecordError);
   EXPECT_EQ(g.flow.State().HighScore, 0);
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"");
   EXPECT_FALSE(g.view.windowInputMethodOff);
   EXPECT_EQ(g.seeds, 0);
 }
@@ -491,21 +491,21 @@ TEST(StartUp, TheTickWithoutTextsShowsTheLongMessageAndEnablesNothing) {
   Game g;
   g.Start();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kNoTextsAtStartup)});
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"");
+  EXPECT_EQ(g.view.Caption(Label::Notice), u"");
   EXPECT_FALSE(g.view.timerRunning);
-  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+  EXPECT_FALSE(g.view.IsEnabled(Control::HelpMenu));
 }
 
 TEST(StartUp, TheTickShowsTheLoadingTextWhileSearchingAndThenAsksForAText) {
   Game g;
   g.AddText("/texts/a.txt", VariedText());
   std::u16string duringSearch;
-  g.view.onPump = [&] { duringSearch = g.view.Caption(Label::LblSeikai); };
+  g.view.onPump = [&] { duringSearch = g.view.Caption(Label::Notice); };
   g.Start();
   EXPECT_EQ(duringSearch, text::kLoading);
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), text::kPressQuestionText);
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_EQ(g.view.Caption(Label::Notice), text::kPressQuestionText);
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
   EXPECT_EQ(g.flow.State().AllTextFiles, std::vector<std::string>{"/texts/a.txt"});
   EXPECT_TRUE(g.view.boxes.empty());
 }
@@ -517,14 +517,14 @@ TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
   g.view.onPump = [&] {
     if (g.view.pumps == 2) {
       g.view.closeAllowed = true;
-      g.flow.FormClose();
+      g.flow.OnWindowClosed();
     }
   };
   g.Start();
   EXPECT_EQ(g.view.pumps, 2);
   EXPECT_TRUE(g.view.boxes.empty());
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnMondaiBun));
-  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+  EXPECT_FALSE(g.view.IsEnabled(Control::DrawTextButton));
+  EXPECT_FALSE(g.view.IsEnabled(Control::HelpMenu));
   EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
 }
 
@@ -533,8 +533,8 @@ TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
   Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   EXPECT_EQ(g.view.startCaption, kJudge);
-  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+  EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
+  EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
 }
 
 TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
@@ -543,8 +543,8 @@ TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
     Reach(g, Play::QuestionPosed);
     g.Answer(typed);
     EXPECT_EQ(g.view.startCaption, kStart);
-    EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
-    EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+    EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
+    EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
     EXPECT_TRUE(g.view.boxes.empty());
   }
 }
@@ -557,7 +557,7 @@ TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.answer, u"");
   EXPECT_TRUE(g.view.answerFocused);
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
 }
 
 TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
@@ -565,26 +565,19 @@ TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
   Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   g.Answer(u"");
-  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
   EXPECT_EQ(g.view.startCaption, kJudge);
-  g.flow.MemoAnswerKeyDown(kEnterKey);
-  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
-  EXPECT_FALSE(g.view.IsVisible(Label::LblHantei));
+  g.flow.OnEnterPressed();
+  EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
+  EXPECT_FALSE(g.view.IsVisible(Label::Verdict));
 }
 
 TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
   Game g;
   Reach(g, Play::QuestionPosed);
   g.view.answer = u"7";
-  g.flow.MemoAnswerKeyDown(kEnterKey);
+  g.flow.OnEnterPressed();
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::QuestionPosed));
-}
-
-TEST(Answering, OtherKeysDoNotJudge) {
-  Game g;
-  Reach(g, Play::AnswerTyped);
-  g.flow.MemoAnswerKeyDown('7');
-  EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
 }
 
 TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
@@ -592,7 +585,7 @@ TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
   Reach(g, Play::AnswerTyped);
   g.view.answer.clear();
   const std::u16string before = g.view.viewText;
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.viewText, before);
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
@@ -605,7 +598,7 @@ TEST(Judging, TheNoticeIsShownWhileCountingAndErasedAfterTheVerdict) {
   Reach(g, Play::AnswerTyped);
   bool shownWhileCounting = false;
   g.view.onReadText = [&] { shownWhileCounting = g.view.noticeShown; };
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_TRUE(shownWhileCounting);
   EXPECT_FALSE(g.view.noticeShown);
 }
@@ -615,15 +608,15 @@ TEST(Judging, AnExactAnswerScoresAndLeavesTheCorrectAnswerHidden) {
   g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.flow.State().QuestionChar, u"ね");
   g.Answer(u"12");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"○");
-  EXPECT_FALSE(g.view.IsVisible(Label::LblSeikai));
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), u"○");
+  EXPECT_FALSE(g.view.IsVisible(Label::Notice));
   EXPECT_EQ(g.flow.State().Score, 112);
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"112 ");
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"112 ");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
   EXPECT_EQ(g.flow.State().QuestionNo, 2);
 }
 
@@ -632,12 +625,12 @@ TEST(Judging, AWrongAnswerShowsTheCorrectOne) {
   g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.Answer(u"3");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"×");
-  EXPECT_TRUE(g.view.IsVisible(Label::LblSeikai));
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"正解: 12個");
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), u"×");
+  EXPECT_TRUE(g.view.IsVisible(Label::Notice));
+  EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
   EXPECT_EQ(g.flow.State().Score, 0);
 }
 
@@ -645,11 +638,11 @@ TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
   Game g;
   g.StartReady();
   g.flow.State().QuestionNo = 3;
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.JudgeExactly();
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第3問");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第4問");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第3問");
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第4問");
 }
 
 TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated) {
@@ -658,16 +651,16 @@ TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated)
   g.AddText("/texts/b.txt", VariedText());
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
-  ASSERT_EQ(g.view.Caption(Label::LblYomi), u"ひらがな");
+  g.flow.OnDrawTextClicked();
+  ASSERT_EQ(g.view.Caption(Label::ReadingHint), u"ひらがな");
   g.flow.State().Score = 40;
-  g.flow.BtnPassClick();
+  g.flow.OnPassClicked();
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
   EXPECT_EQ(g.flow.State().Score, 40);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"");
-  EXPECT_EQ(g.view.Caption(Label::LblYomi), u"");
-  g.flow.BtnPassClick();
+  EXPECT_TRUE(g.view.IsVisible(Label::AskedChar));
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), u"");
+  EXPECT_EQ(g.view.Caption(Label::ReadingHint), u"");
+  g.flow.OnPassClicked();
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::Passed));
 }
 
@@ -690,22 +683,22 @@ TEST_P(NewQuestionShows, TheCharacterItsHintAnEmptyFocusedBoxAndTheText) {
   g.AddText("/texts/a.txt", TextOpeningWith(c.character, 2));
   g.random.firstAlways = true;
   g.Start();
-  g.view.captions[Label::LblYomi] = u"前の読み";
+  g.view.captions[Label::ReadingHint] = u"前の読み";
   g.view.answer = u"12";
   g.view.answerFocused = false;
   g.view.baseSize = 28;
   g.view.baseColor = {128, 0, 128};
   g.view.baseStyle = {true, true, true, true};
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
 
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), c.asked);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
-  EXPECT_EQ(g.view.Caption(Label::LblYomi), c.hint);
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), c.asked);
+  EXPECT_TRUE(g.view.IsVisible(Label::AskedChar));
+  EXPECT_EQ(g.view.Caption(Label::ReadingHint), c.hint);
   EXPECT_EQ(g.view.answer, u"");
   EXPECT_TRUE(g.view.answerFocused);
-  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
-  EXPECT_EQ(g.view.Caption(Label::LblFileName), u"/texts/a.txt");
+  EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
+  EXPECT_EQ(g.view.Caption(Label::FileName), u"/texts/a.txt");
   EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
   EXPECT_EQ(g.view.baseSize, 13);
   EXPECT_EQ(g.view.baseColor, (Rgb{0, 0, 0}));
@@ -722,14 +715,14 @@ TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
   Game g;
   g.StartReady();
   g.flow.State().HighScore = 650;
-  g.view.captions[Label::LblTotalScore] = u"999 ";
-  g.flow.BtnMondaiBunClick();
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
-  g.flow.BtnPassClick();
-  g.view.captions[Label::LblTotalScore] = u"999 ";
-  g.flow.BtnMondaiBunClick();
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  g.view.captions[Label::Score] = u"999 ";
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"650 ");
+  g.flow.OnPassClicked();
+  g.view.captions[Label::Score] = u"999 ";
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
 }
 
 TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
@@ -737,7 +730,7 @@ TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
   Reach(g, Play::TextNotLoaded);
   EXPECT_THAT(g.view.boxes, ::testing::ElementsAre(Info(text::kCannotLoadView)));
   EXPECT_EQ(g.flow.State().QuestionChar, u"");
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
 }
 
 TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
@@ -747,20 +740,20 @@ TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
   g.Start();
   g.random.firstAlways = true;
   g.flow.State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.flow.State().QuestionChar, u"あ");
   g.JudgeExactly();
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
   g.view.loadedPath.clear();
   g.view.viewText.clear();
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
 
   EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
   EXPECT_EQ(g.view.viewText.substr(0, 3), u"あいう");
   EXPECT_EQ(g.flow.State().QuestionChar, u"い");
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"い");
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), u"い");
   EXPECT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
 }
 
@@ -826,21 +819,21 @@ TEST(EndOfGame, ANewHighScoreBlinksFromTheFirstBoxUntilTheNextTextIsDrawn) {
   EXPECT_EQ(g.view.boxes.front(), Info(text::kNewHighScore));
   EXPECT_EQ(blinkingAtBoxes, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(g.flow.State().HighScore, 650);
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"500 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"500 ");
 
   // Each tick toggles the score label.
-  g.flow.Timer1Timer();
-  EXPECT_FALSE(g.view.IsVisible(Label::LblTotalScore));
-  g.flow.Timer1Timer();
-  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
-  g.flow.Timer1Timer();
+  g.flow.OnTimerTick();
+  EXPECT_FALSE(g.view.IsVisible(Label::Score));
+  g.flow.OnTimerTick();
+  EXPECT_TRUE(g.view.IsVisible(Label::Score));
+  g.flow.OnTimerTick();
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   EXPECT_FALSE(g.flow.State().ScoreBlink);
   EXPECT_FALSE(g.view.timerRunning);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_TRUE(g.view.IsVisible(Label::Score));
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"650 ");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
 }
 
 TEST(EndOfGame, AScoreEqualToTheHighScoreIsNoNewHighScore) {
@@ -869,7 +862,7 @@ TEST(EndOfGame, TheGameIsResetOnlyAfterTheBoxes) {
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
   EXPECT_EQ(g.flow.State().Score, 0);
   EXPECT_EQ(g.flow.State().TextFileList, g.flow.State().AllTextFiles);
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
   EXPECT_EQ(g.records.writes.back(), (GameRecord{1, 0, 900}));
 }
 
@@ -892,7 +885,7 @@ TEST(EndOfGame, AFailedSaveIsShownAndTheGameStillEnds) {
 TEST(Closing, AtQuestionOneTheWindowClosesWithoutABoxOrASave) {
   Game g;
   g.StartReady();
-  EXPECT_TRUE(g.flow.FormCloseQuery());
+  EXPECT_TRUE(g.flow.OnCloseRequested());
   EXPECT_TRUE(g.view.boxes.empty());
   EXPECT_TRUE(g.records.writes.empty());
 }
@@ -912,7 +905,7 @@ TEST_P(CloseQuery, AfterAJudgedQuestionAsksWhetherToSave) {
   g.flow.State().Score = 380;
   g.flow.State().HighScore = 700;
   g.view.confirmAnswers = {GetParam().answer};
-  EXPECT_EQ(g.flow.FormCloseQuery(), GetParam().closes);
+  EXPECT_EQ(g.flow.OnCloseRequested(), GetParam().closes);
   EXPECT_EQ(g.view.boxes,
             std::vector<std::u16string>{u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]"});
   if (GetParam().saves) {
@@ -932,7 +925,7 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
   g.flow.State().QuestionNo = 3;
   g.records.failWrites = true;
   g.view.confirmAnswers = {Answer::Yes};
-  EXPECT_FALSE(g.flow.FormCloseQuery());
+  EXPECT_FALSE(g.flow.OnCloseRequested());
   EXPECT_NE(g.view.boxes.back().find(u"No space left on device"), std::u16string::npos);
   // What stays in memory is what the file holds: no unsaved resume point.
   EXPECT_EQ(g.flow.State().GameRecord, GameRecord{});
@@ -941,7 +934,7 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
 TEST(Closing, TheCloseReleasesBothLists) {
   Game g;
   g.StartReady();
-  g.flow.FormClose();
+  g.flow.OnWindowClosed();
   EXPECT_TRUE(g.flow.State().TextFileList.empty());
   EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
 }
@@ -952,9 +945,9 @@ TEST(Scoring, AScoreNearTheLimitWrapsInsteadOfOverflowing) {
   g.random.firstAlways = true;
   g.Start();
   g.flow.State().Score = INT32_MAX - 50;
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.Answer(u"12");
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_EQ(g.flow.State().Score, INT32_MIN + 61);
 }
 
@@ -990,7 +983,7 @@ TEST_P(Failures, AreHandledOnlyWhenExpected) {
   }
 }
 
-const auto kDraw = [](Game& g) { g.flow.BtnMondaiBunClick(); };
+const auto kDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
 const auto kEndGame = [](Game& g) {
   g.flow.State().QuestionNo = 10;
   g.flow.EndGame();
