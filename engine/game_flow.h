@@ -1,7 +1,8 @@
 #pragma once
-// The game flow: GameState and the main window's handlers. The window calls
-// each handler when the event of the same name happens; the flow answers
-// through the GameView and never touches a widget itself.
+// The game flow: GameState, the phase of play and the main window's
+// handlers. The window calls each handler on the event it names; the flow
+// sets the phase and the question's data, and answers through the GameView
+// without touching a widget itself.
 //
 // Handlers may throw: a failure no handler deals with (the record cannot be
 // read or written) leaves the handler at the failed step, and the window
@@ -50,7 +51,7 @@ class GameFlow {
   bool OnCloseRequested();   // whether the window may close
   void OnWindowClosed();
 
-  // Steps of the handlers that a test may also take on its own.
+  // Steps of the handlers, public so that each can also be run alone.
   void EndGame();
   bool DrawQuestionText();  // whether a text was drawn
   void AfterQuestion();

@@ -12,23 +12,23 @@
 namespace pelorin {
 
 enum class Phase {
-  Opened,          // the window made, before the first tick
-  Searching,       // the start-up search for question texts
-  NoTexts,         // the search found none: only closing is left
-  TextsFound,      // texts found, the offer to resume still open
-  Ready,           // waiting for the first text to be drawn
-  Posing,          // a text drawn, the question being set up
-  QuestionPosed,   // the asked character shown, the answer box empty
-  AnswerChanged,   // the answer box changed, no positive answer read yet
-  JudgeOffered,    // a positive answer read: the start button judges
-  Judging,         // counting and marking, the judging notice drawn
-  JudgedExact,     // an exact answer: no correct count shown
+  Opened,             // the window made, before the first tick
+  Searching,          // the start-up search for question texts
+  NoTexts,            // the search found none: only closing is left
+  TextsFound,         // texts found, the offer to resume still open
+  Ready,              // waiting for the first text to be drawn
+  Posing,             // a text drawn, the question being set up
+  QuestionPosed,      // the asked character shown, the answer box empty
+  AnswerChanged,      // the answer box changed, no positive answer read yet
+  JudgeOffered,       // a positive answer read: the start button judges
+  Judging,            // counting and marking, the judging notice drawn
+  JudgedExact,        // an exact answer: no correct count shown
   JudgedNearOrWrong,  // the correct count shown beside the verdict
-  Passed,          // the question passed
-  OnlyThisText,    // after a question, only the current text can serve
-  ThisTextUsedUp,  // after a question, the current text is used up
-  GameOver,        // the tenth question judged, or no text left
-  TextNotLoaded,   // the view could not load the drawn text
+  Passed,             // the question passed
+  OnlyThisText,       // after a question, only the current text can serve
+  ThisTextUsedUp,     // after a question, the current text is used up
+  GameOver,           // the tenth question judged, or no text left
+  TextNotLoaded,      // the view could not load the drawn text
 };
 
 // What a control shows in a phase. AsLeft: whatever the phase before left.

@@ -422,6 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseStep{"PassedDrawFails", kFrom(Play::Passed), kOnDrawFailing, Phase::TextNotLoaded},
         PhaseStep{"JudgedDrawFails", kFrom(Play::Judged), kOnDrawFailing, Phase::TextNotLoaded},
         PhaseStep{"JudgedStart", kFrom(Play::Judged), kOnStart, Phase::QuestionPosed},
+        // The box is off and keeps the answer: a change offers nothing.
+        PhaseStep{"JudgedBoxChanged", kFrom(Play::Judged), kTyping(u"5"), Phase::JudgedExact},
         PhaseStep{"TenthJudged", kFrom(Play::AnswerTyped),
                   [](Game& g) {
                     g.flow.State().QuestionNo = 10;
@@ -570,6 +572,8 @@ TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
   g.flow.OnEnterPressed();
   EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
   EXPECT_FALSE(g.view.IsVisible(Label::Verdict));
+  // Not even the judge's refusal: Enter in an empty box is no command.
+  EXPECT_TRUE(g.view.boxes.empty());
 }
 
 TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
@@ -633,6 +637,39 @@ TEST(Judging, AWrongAnswerShowsTheCorrectOne) {
   EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
   EXPECT_EQ(g.flow.State().Score, 0);
 }
+
+// The verdict's mark, and the correct count beside it for any answer that
+// is not exact, near ones included.
+struct VerdictCase {
+  const char* name;
+  std::u16string answer;  // the text holds twelve of the asked character
+  std::u16string mark;
+  bool countShown;
+  friend void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class VerdictShows : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(VerdictShows, WithTheCorrectCountUnlessExact) {
+  const VerdictCase& c = GetParam();
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.OnDrawTextClicked();
+  g.Answer(c.answer);
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), c.mark);
+  EXPECT_TRUE(g.view.IsVisible(Label::Verdict));
+  EXPECT_EQ(g.view.IsVisible(Label::Notice), c.countShown);
+  if (c.countShown) EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExactNearAndMissed, VerdictShows,
+    ::testing::Values(VerdictCase{"Exact", u"12", u"○", false}, VerdictCase{"NearUnder", u"11", u"△", true},
+                      VerdictCase{"NearOver", u"13", u"△", true}, VerdictCase{"Missed", u"14", u"×", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
   Game g;

@@ -21,9 +21,12 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/directory_lister.h"
 #include "engine/messages.h"
+#include "engine/phase.h"
 #include "engine/random_source.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/named_child.h"
@@ -146,6 +149,37 @@ int LimePixels(const QImage& image, const QRect& rect) {
       if (c.green() > 200 && c.red() < 80 && c.blue() < 80) ++count;
     }
   return count;
+}
+
+// Each cell of a phase row, and the state of the control it sets: a
+// command's enabled, a label's shown.
+struct PhaseCell {
+  const char* name;
+  pelorin::Shows pelorin::PhaseRow::*cell;
+  std::function<bool(const Window&)> state;
+  std::function<void(const Window&, bool)> set;
+};
+
+std::vector<PhaseCell> PhaseCells() {
+  using pelorin::PhaseRow;
+  const auto button = [](const char* name, pelorin::Shows PhaseRow::*cell) {
+    return PhaseCell{name, cell, [name](const Window& w) { return w.Button(name)->isEnabled(); },
+                     [name](const Window& w, bool on) { w.Button(name)->setEnabled(on); }};
+  };
+  const auto label = [](const char* name, pelorin::Shows PhaseRow::*cell) {
+    return PhaseCell{name, cell, [name](const Window& w) { return !w.Label(name)->isHidden(); },
+                     [name](const Window& w, bool on) { w.Label(name)->setVisible(on); }};
+  };
+  return {button("BtnStart", &PhaseRow::startButton),
+          button("BtnMondaiBun", &PhaseRow::drawTextButton),
+          button("BtnPass", &PhaseRow::passButton),
+          {"MemoAnswer", &PhaseRow::answerBox, [](const Window& w) { return w.AnswerBox()->isEnabled(); },
+           [](const Window& w, bool on) { w.AnswerBox()->setEnabled(on); }},
+          {"Help1", &PhaseRow::helpMenu, [](const Window& w) { return w.HelpMenu()->menuAction()->isEnabled(); },
+           [](const Window& w, bool on) { w.HelpMenu()->menuAction()->setEnabled(on); }},
+          label("LblVesk", &PhaseRow::askedCharLabel),
+          label("LblHantei", &PhaseRow::verdictLabel),
+          label("LblSeikai", &PhaseRow::noticeLabel)};
 }
 
 }  // namespace
@@ -283,6 +317,31 @@ class MainWindowTest : public QObject {
     QVERIFY(IsJapaneseFace(w.TextView()->font()));
     QVERIFY(IsJapaneseFace(w.form->menuBar()->font()));
     QVERIFY(IsJapaneseFace(w.HelpMenu()->font()));
+  }
+
+  // Every row of the phase table, shown over controls that all stand one
+  // way and then all the other: each control takes its cell's state, or
+  // keeps its own where the cell leaves it; the start button its caption.
+  void everyPhaseIsShownAsItsRowSays_data() {
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("before");
+    for (const pelorin::PhaseRow& row : pelorin::PhaseTable::kRows)
+      for (const bool before : {false, true})
+        QTest::addRow("phase %d over %s", int(row.phase), before ? "on" : "off") << int(row.phase) << before;
+  }
+  void everyPhaseIsShownAsItsRowSays() {
+    QFETCH(int, phase);
+    QFETCH(bool, before);
+    Window w;
+    const pelorin::PhaseRow& row = pelorin::RowOf(static_cast<pelorin::Phase>(phase));
+    for (const PhaseCell& c : PhaseCells()) c.set(w, before);
+    w.form->ShowPhase(row);
+    for (const PhaseCell& c : PhaseCells()) {
+      const pelorin::Shows cell = row.*c.cell;
+      const bool expected = cell == pelorin::Shows::AsLeft ? before : cell == pelorin::Shows::On;
+      QVERIFY2(c.state(w) == expected, c.name);
+    }
+    QCOMPARE(w.Button("BtnStart")->text().toStdU16String(), std::u16string(row.startCaption));
   }
 
   void theWindowOpensWithEveryCommandDisabled() {
