@@ -102,7 +102,7 @@ struct Bench {
   std::unique_ptr<pelorin::ui::QtRichTextView> view;
 
   Bench() : edit(std::make_unique<QTextEdit>()) {
-    pelorin::ui::LayOutRichEdit1(edit.get());
+    pelorin::ui::LayOutTextView(edit.get());
     view = std::make_unique<pelorin::ui::QtRichTextView>(edit.get(), files);
     edit->show();
     Settle();

@@ -66,10 +66,10 @@ struct GameWindow {
   pelorin::PosixFileReader files;
   pelorin::FileRecordStore records;
   NoOpener opener;
-  pelorin::ui::TForm1 form{
+  pelorin::ui::MainWindow form{
       pelorin::GameServices{random, directories, files, records, "/nonexistent/pelorin"}, opener};
   GameWindow() {
-    form.Timer1->stop();
+    form.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
     form.show();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }

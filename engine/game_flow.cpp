@@ -74,13 +74,14 @@ GameFlow::GameFlow(GameView& view, GameServices services)
 
 std::string GameFlow::RecordPath() const { return location_.recordPath; }
 
-void GameFlow::FormCreate() {
+void GameFlow::OnWindowCreated() {
   state_.QuestionNo = 1;
   state_.TextFileList.clear();
   state_.AllTextFiles.clear();
+  SetPhase(Phase::Opened);
   ShowWelcomeText();
   LoadRecord();
-  view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+  view_.SetCaption(Label::HighScore, ScoreCaption(state_.HighScore));
   view_.DisableWindowInputMethod();
   services_.random.SeedFromClock();
 }
@@ -92,13 +93,22 @@ void GameFlow::ShowWelcomeText() {
   view_.RichText().AppendLine(std::u16string(21, u' ') + std::u16string(text::kCredit));
 }
 
-void GameFlow::Timer1Timer() {
+void GameFlow::OnTimerTick() {
   if (state_.ScoreBlink) {
-    view_.SetVisible(Label::LblTotalScore, !view_.IsVisible(Label::LblTotalScore));
-    return;
+    BlinkScore();
+  } else {
+    SearchAtStartUp();
   }
+}
+
+void GameFlow::BlinkScore() { view_.SetScoreShown(!view_.ScoreShown()); }
+
+// Runs once: the timer stops here, and only a new high score starts it
+// again, for the blink.
+void GameFlow::SearchAtStartUp() {
   view_.StopTimer();
-  view_.SetCaption(Label::LblSeikai, std::u16string(text::kLoading));
+  SetPhase(Phase::Searching);
+  view_.SetCaption(Label::Notice, std::u16string(text::kLoading));
   for (const std::string& root : SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
     SearchTextFiles(root);
     // The window was closed during the search: the program is ending.
@@ -106,102 +116,91 @@ void GameFlow::Timer1Timer() {
   }
   if (state_.TextFileList.empty()) {
     view_.Inform(std::u16string(text::kNoTextsAtStartup));
-    view_.SetCaption(Label::LblSeikai, u"");
+    view_.SetCaption(Label::Notice, u"");
+    SetPhase(Phase::NoTexts);
     return;
   }
   state_.AllTextFiles = state_.TextFileList;
-  view_.SetEnabled(Control::BtnMondaiBun, true);
-  view_.SetCaption(Label::LblSeikai, std::u16string(text::kPressQuestionText));
+  SetPhase(Phase::TextsFound);
+  view_.SetCaption(Label::Notice, std::u16string(text::kPressQuestionText));
   if (HasSavedGame(state_.GameRecord) &&
       view_.Confirm(std::u16string(text::kResumeOffer), false) == Answer::Yes) {
     state_.QuestionNo = state_.GameRecord.RecQuestionNo;
     state_.Score = state_.GameRecord.RecScore;
   }
-  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
-  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
-  view_.SetEnabled(Control::Help1, true);
+  view_.SetCaption(Label::QuestionNumber, QuestionNoCaption(state_.QuestionNo));
+  view_.SetCaption(Label::Score, ScoreCaption(state_.Score));
+  SetPhase(Phase::Ready);
 }
 
-void GameFlow::BtnMondaiBunClick() {
+void GameFlow::OnDrawTextClicked() {
   if (!DrawQuestionText()) return;
   NewQuestion();
-  view_.SetCaption(Label::LblFileName, Utf8ToUtf16(state_.QuestionFile));
+  view_.SetCaption(Label::FileName, Utf8ToUtf16(state_.QuestionFile));
   if (state_.QuestionNo == 1) {
-    view_.SetCaption(Label::LblTotalScore, u"0 ");
+    view_.SetCaption(Label::Score, u"0 ");
     view_.StopTimer();
     state_.ScoreBlink = false;
-    view_.SetVisible(Label::LblTotalScore, true);
-    view_.SetCaption(Label::LblHighScore, ScoreCaption(state_.HighScore));
+    view_.SetScoreShown(true);
+    view_.SetCaption(Label::HighScore, ScoreCaption(state_.HighScore));
   }
 }
 
 void GameFlow::NewQuestion() {
-  view_.SetEnabled(Control::BtnStart, false);
-  view_.SetEnabled(Control::BtnMondaiBun, false);
-  view_.SetVisible(Label::LblHantei, false);
-  view_.SetVisible(Label::LblVesk, false);
-  view_.SetVisible(Label::LblSeikai, false);
+  SetPhase(Phase::Posing);
   view_.ClearAnswer();
-  view_.SetCaption(Label::LblYomi, u"");
+  view_.SetCaption(Label::ReadingHint, u"");
   try {
     view_.RichText().SetText(u"");
     view_.RichText().SetBaseSize(13);
     view_.RichText().SetBaseColor({0, 0, 0});
     view_.RichText().SetBaseStyle({});
-    // The file CandidateText came from: after a failed draw MondaiFile names
-    // the file that failed, while the question is still asked from this one.
+    // The file CandidateText came from: after a failed draw LastTriedFile
+    // names the file that failed, while the question is still asked from
+    // this one.
     view_.RichText().LoadFile(state_.QuestionFile);
   } catch (const ViewLoadError& e) {
     NotePassedOver(std::string("the view cannot load the question text: ") + e.what());
     view_.Inform(std::u16string(text::kCannotLoadView));
-    view_.SetEnabled(Control::BtnMondaiBun, true);
+    SetPhase(Phase::TextNotLoaded);
     return;
   }
   PickQuestionChar();
-  view_.SetCaption(Label::LblVesk, state_.QuestionChar);
-  view_.SetVisible(Label::LblVesk, true);
+  view_.SetCaption(Label::AskedChar, state_.QuestionChar);
   const std::u16string hint = ReadingHint(state_.QuestionChar);
-  if (!hint.empty()) view_.SetCaption(Label::LblYomi, hint);
-  view_.SetEnabled(Control::MemoAnswer, true);
+  if (!hint.empty()) view_.SetCaption(Label::ReadingHint, hint);
+  SetPhase(Phase::QuestionPosed);
   view_.FocusAnswer();
-  view_.SetEnabled(Control::BtnPass, true);
-  view_.SetCaption(Label::LblMondaiNo, QuestionNoCaption(state_.QuestionNo));
+  view_.SetCaption(Label::QuestionNumber, QuestionNoCaption(state_.QuestionNo));
 }
 
-void GameFlow::BtnStartClick() {
-  if (view_.StartCaption() == text::kStart) {
-    NewQuestion();
-  } else {
+void GameFlow::OnStartClicked() {
+  if (phase_ == Phase::JudgeOffered) {
     Judge();
+  } else {
+    NewQuestion();
   }
 }
 
 void GameFlow::Judge() {
-  // Refused before anything changes: judging a box that no longer holds a
-  // number would leave every command disabled.
-  const auto answer = ConvertAnswer(view_.AnswerFirstLine());
+  // Refused before anything changes: judging a box that holds no number
+  // would leave every command disabled.
+  const auto answer = ConvertAnswer(view_.AnswerText());
   if (!answer) {
     view_.Inform(std::u16string(text::kEnterNumber));
     view_.ClearAnswer();
     view_.FocusAnswer();
     return;
   }
-  view_.SetEnabled(Control::MemoAnswer, false);
+  SetPhase(Phase::Judging);
   view_.ShowJudgingNotice();
-  view_.SetEnabled(Control::BtnStart, false);
   CountAndMark();
   const Judgement judgement = JudgeAnswer(*answer, state_.CorrectCount);
-  view_.SetCaption(Label::LblHantei, judgement.mark);
-  if (judgement.verdict != Verdict::Exact) {
-    view_.SetCaption(Label::LblSeikai, judgement.correctText);
-    view_.SetVisible(Label::LblSeikai, true);
-  }
-  view_.SetVisible(Label::LblHantei, true);
+  view_.SetCaption(Label::Verdict, judgement.mark);
+  if (judgement.verdict != Verdict::Exact) view_.SetCaption(Label::Notice, judgement.correctText);
   state_.Score = AddWrapping(state_.Score, judgement.points);
-  view_.SetCaption(Label::LblTotalScore, ScoreCaption(state_.Score));
-  view_.SetStartCaption(std::u16string(text::kStart));
-  view_.SetEnabled(Control::BtnStart, true);
-  view_.SetEnabled(Control::BtnMondaiBun, true);
+  view_.SetCaption(Label::Score, ScoreCaption(state_.Score));
+  SetPhase(judgement.verdict == Verdict::Exact ? Phase::JudgedExact : Phase::JudgedNearOrWrong);
   view_.EraseJudgingNotice();
   if (state_.QuestionNo == kLastQuestion) {
     EndGame();
@@ -211,33 +210,34 @@ void GameFlow::Judge() {
   }
 }
 
-void GameFlow::BtnPassClick() {
-  view_.SetEnabled(Control::BtnMondaiBun, true);
-  view_.SetEnabled(Control::BtnStart, true);
-  view_.SetEnabled(Control::MemoAnswer, false);
-  view_.SetCaption(Label::LblVesk, u"");
-  view_.SetCaption(Label::LblYomi, u"");
+void GameFlow::OnPassClicked() {
+  SetPhase(Phase::Passed);
+  view_.SetCaption(Label::AskedChar, u"");
+  view_.SetCaption(Label::ReadingHint, u"");
   AfterQuestion();
 }
 
-void GameFlow::MemoAnswerChange() {
+// The box takes answers only while a question waits for one; a change at
+// any other time (the box emptied as a question is set up) means nothing.
+void GameFlow::OnAnswerChanged() {
+  if (phase_ != Phase::QuestionPosed && phase_ != Phase::AnswerChanged && phase_ != Phase::JudgeOffered)
+    return;
   if (!view_.AnswerText().empty()) {
-    const auto value = ConvertAnswer(view_.AnswerFirstLine());
+    const auto value = ConvertAnswer(view_.AnswerText());
     if (!value) {
       view_.Inform(std::u16string(text::kEnterNumber));
       view_.ClearAnswer();
       view_.FocusAnswer();
     } else if (*value > 0) {
-      view_.SetStartCaption(std::u16string(text::kJudge));
-      view_.SetEnabled(Control::BtnStart, true);
+      SetPhase(Phase::JudgeOffered);
     }
   }
-  view_.SetEnabled(Control::BtnPass, false);
+  // Passing ends with the first change; an offered judge stays offered.
+  if (phase_ == Phase::QuestionPosed) SetPhase(Phase::AnswerChanged);
 }
 
-void GameFlow::MemoAnswerKeyDown(int key) {
-  if (view_.StartCaption() == text::kJudge && key == kEnterKey && !view_.AnswerText().empty())
-    BtnStartClick();
+void GameFlow::OnEnterPressed() {
+  if (phase_ == Phase::JudgeOffered && !view_.AnswerText().empty()) OnStartClicked();
 }
 
 void GameFlow::EndGame() {
@@ -263,7 +263,7 @@ void GameFlow::EndGame() {
     }
   }
   view_.Inform(std::u16string(text::kRestartHint));
-  view_.SetEnabled(Control::BtnStart, false);
+  SetPhase(Phase::GameOver);
   state_.QuestionNo = 1;
   state_.Score = 0;
   state_.TextFileList = state_.AllTextFiles;
@@ -275,7 +275,7 @@ void GameFlow::EndGame() {
   }
 }
 
-bool GameFlow::FormCloseQuery() {
+bool GameFlow::OnCloseRequested() {
   if (state_.QuestionNo <= 1) return true;
   switch (view_.Confirm(std::u16string(text::kSaveGame), true)) {
     case Answer::Yes: {
@@ -304,7 +304,7 @@ bool GameFlow::FormCloseQuery() {
   return false;
 }
 
-void GameFlow::FormClose() {
+void GameFlow::OnWindowClosed() {
   state_.TextFileList = {};
   state_.AllTextFiles = {};
 }
@@ -333,11 +333,11 @@ void GameFlow::AfterQuestion() {
   switch (row.effect) {
     case pool::AfterQuestionEffect::None:
       break;
-    case pool::AfterQuestionEffect::DisableMondaiBun:
-      view_.SetEnabled(Control::BtnMondaiBun, false);
+    case pool::AfterQuestionEffect::OnlyThisText:
+      SetPhase(Phase::OnlyThisText);
       break;
-    case pool::AfterQuestionEffect::DisableStart:
-      view_.SetEnabled(Control::BtnStart, false);
+    case pool::AfterQuestionEffect::ThisTextUsedUp:
+      SetPhase(Phase::ThisTextUsedUp);
       break;
     case pool::AfterQuestionEffect::EndGame:
       EndGame();
@@ -345,14 +345,17 @@ void GameFlow::AfterQuestion() {
   }
 }
 
+void GameFlow::SetPhase(Phase phase) {
+  phase_ = phase;
+  view_.ShowPhase(RowOf(phase));
+}
+
 void GameFlow::PickQuestionChar() {
   state_.QuestionChar = DrawCharToAsk(state_.CandidateText, services_.random);
 }
 
-std::int32_t GameFlow::CountAndMark() {
-  state_.CorrectCount = 0;
+void GameFlow::CountAndMark() {
   state_.CorrectCount = MarkEveryOccurrence(view_.RichText(), state_.QuestionChar);
-  return state_.CorrectCount;
 }
 
 void GameFlow::LoadRecord() {

@@ -1,7 +1,8 @@
 #pragma once
-// The game flow: GameState and the main window's handlers. The window calls
-// each handler when the event of the same name happens; the flow answers
-// through the GameView and never touches a widget itself.
+// The game flow: GameState, the phase of play and the main window's
+// handlers. The window calls each handler on the event it names; the flow
+// sets the phase and the question's data, and answers through the GameView
+// without touching a widget itself.
 //
 // Handlers may throw: a failure no handler deals with (the record cannot be
 // read or written) leaves the handler at the failed step, and the window
@@ -14,14 +15,12 @@
 #include "engine/file_reader.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+#include "engine/phase.h"
 #include "engine/random_source.h"
 #include "engine/record_location.h"
 #include "engine/record_store.h"
 
 namespace pelorin {
-
-// The virtual-key code of Enter, as MemoAnswerKeyDown receives it.
-inline constexpr int kEnterKey = 13;
 
 // The collaborators of the flow, wired by the program entry (or a test).
 struct GameServices {
@@ -39,27 +38,26 @@ class GameFlow {
  public:
   GameFlow(GameView& view, GameServices services);
 
-  // Handlers.
-  void FormCreate();
-  void Timer1Timer();
-  void BtnMondaiBunClick();
-  void BtnStartClick();
-  void BtnPassClick();
-  void MemoAnswerChange();
-  void MemoAnswerKeyDown(int key);
-  bool FormCloseQuery();  // whether the window may close
-  void FormClose();
+  // Handlers, each run by the window on the event its name gives.
+  void OnWindowCreated();
+  // The first tick searches for question texts; later ticks blink the
+  // score after a new high score.
+  void OnTimerTick();
+  void OnDrawTextClicked();  // the question-text button
+  void OnStartClicked();     // poses a question, or judges the answer
+  void OnPassClicked();
+  void OnAnswerChanged();    // any change of the answer box's text
+  void OnEnterPressed();     // Enter in the answer box
+  bool OnCloseRequested();   // whether the window may close
+  void OnWindowClosed();
 
-  // Operations.
-  void NewQuestion();
+  // Steps of the handlers, public so that each can also be run alone.
   void EndGame();
-  void SearchTextFiles(const std::string& folder);
   bool DrawQuestionText();  // whether a text was drawn
   void AfterQuestion();
-  void PickQuestionChar();
-  std::int32_t CountAndMark();
-  void LoadRecord();
-  void SaveRecord();
+
+  // The phase of play, and so what the window shows.
+  Phase CurrentPhase() const { return phase_; }
 
   GameState& State() { return state_; }
   const GameState& State() const { return state_; }
@@ -71,11 +69,21 @@ class GameFlow {
 
  private:
   void ShowWelcomeText();
+  void SearchAtStartUp();
+  void BlinkScore();
+  void NewQuestion();
   void Judge();
+  void SearchTextFiles(const std::string& folder);
+  void PickQuestionChar();
+  void CountAndMark();
+  void LoadRecord();
+  void SaveRecord();
+  void SetPhase(Phase phase);
 
   GameView& view_;
   GameServices services_;
   GameState state_;
+  Phase phase_ = Phase::Opened;
   const RecordLocation location_;
 };
 

@@ -25,7 +25,7 @@ struct GameState {
   ::pelorin::GameRecord GameRecord;
   std::vector<std::string> TextFileList;  // texts still available in this game
   std::vector<std::string> AllTextFiles;  // everything the start-up search found
-  std::string MondaiFile;                 // path of the latest draw attempt
+  std::string LastTriedFile;              // path of the latest draw attempt
   // The file of the latest successful draw: CandidateText comes from it,
   // and it is what the view shows. A failed draw leaves it as it was.
   std::string QuestionFile;
@@ -33,7 +33,7 @@ struct GameState {
   std::u16string QuestionChar;            // the asked character: one code unit
   std::int32_t CorrectCount = 0;          // occurrences found by the last count
   std::string AppDir;                     // the executable's folder, ending in '/'
-  bool ScoreBlink = false;                // while true, each tick toggles LblTotalScore
+  bool ScoreBlink = false;                // while true, each tick shows or hides the score
 };
 
 }  // namespace pelorin

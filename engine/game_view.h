@@ -10,6 +10,7 @@
 
 #include "engine/event_pump.h"
 #include "engine/marks.h"
+#include "engine/phase.h"
 #include "engine/text_format.h"
 
 namespace pelorin {
@@ -25,23 +26,24 @@ class RichTextView {
  public:
   virtual ~RichTextView() = default;
 
-  // 1. The whole text; every line break is one '\n'.
+  // The whole text; every line break is one '\n'.
   virtual std::u16string ReadText() const = 0;
-  // 4. Format the empty selection at the caret: the format of the next text
-  //    inserted there (the welcome text's appended line). Sizes in points.
+  // Format the empty selection at the caret: the format of the next text
+  // inserted there (the welcome text's appended line). Sizes in points.
   virtual void SetSelectionColor(Rgb color) = 0;
   virtual void SetSelectionSize(int points) = 0;
-  // 6. Split at CR LF, lone CR and lone LF (a final break adds no empty
-  //    line); each line followed by a break. Caret at the end.
+  // The whole text replaced: split at CR LF, lone CR and lone LF (a final
+  // break adds no empty line); each line followed by a break. Caret at the
+  // end.
   virtual void SetText(const std::u16string& text) = 0;
-  // 7. The view's own font, used by plain text loaded afterwards.
+  // The view's own font, used by plain text loaded afterwards.
   virtual void SetBaseSize(int points) = 0;
   virtual void SetBaseColor(Rgb color) = 0;
   virtual void SetBaseStyle(FontStyle style) = 0;
-  // 8. Replace the content by the file at path (bytes as the file system
-  //    gives them). Throws ViewLoadError when it cannot be read.
+  // Replace the content by the file at path (bytes as the file system
+  // gives them). Throws ViewLoadError when it cannot be read.
   virtual void LoadFile(const std::string& path) = 0;
-  // 9. When the text ends in a break: the line and a break at the end.
+  // When the text ends in a break: the line and a break at the end.
   virtual void AppendLine(const std::u16string& line) = 0;
 
   // A count's marks, in one edit laid out and painted once. The view ends
@@ -61,11 +63,16 @@ class RichTextView {
   virtual void MarkOccurrences(const Marking& marking) = 0;
 };
 
-enum class Control { BtnStart, BtnMondaiBun, BtnPass, MemoAnswer, Help1 };
-
+// The labels whose captions the game sets.
 enum class Label {
-  LblVesk, Label1, LblHantei, LblSeikai, LblMondaiNo, LblTotalScore,
-  LblFileName, LblHighScore, Label2, Label3, LblYomi
+  AskedChar,       // the character to count, in large type
+  Verdict,         // the judgement's mark
+  Notice,          // the game's state, or the correct count after a judge
+  QuestionNumber,  // "第3問"
+  Score,           // the current game's score
+  FileName,        // the path of the question text shown
+  HighScore,
+  ReadingHint,     // the asked character's reading, or empty
 };
 
 enum class Answer { Yes, No, Cancel };
@@ -73,22 +80,25 @@ enum class Answer { Yes, No, Cancel };
 // What the game flow asks of the main window.
 class GameView : public EventPump {
  public:
-  // The window's rich-text view, RichEdit1.
+  // The window's view of the question text.
   virtual RichTextView& RichText() = 0;
 
-  // Captions. Setting the caption a control already shows does nothing.
+  // What a phase shows: each command and label the row names takes the
+  // row's state, the start button the row's caption; a cell AsLeft leaves
+  // its control as it is.
+  virtual void ShowPhase(const PhaseRow& row) = 0;
+
+  // Captions. Setting the caption a label already shows does nothing.
   virtual void SetCaption(Label label, const std::u16string& caption) = 0;
-  virtual void SetStartCaption(const std::u16string& caption) = 0;
-  virtual std::u16string StartCaption() const = 0;
 
-  virtual void SetEnabled(Control control, bool enabled) = 0;
-  virtual void SetVisible(Label label, bool visible) = 0;
-  virtual bool IsVisible(Label label) const = 0;
+  // The score label, hidden and shown in turn while it blinks.
+  virtual void SetScoreShown(bool shown) = 0;
+  virtual bool ScoreShown() const = 0;
 
-  // The answer box. Clearing a box that holds text runs MemoAnswerChange
-  // before ClearAnswer returns; clearing an empty box runs nothing.
+  // The one-line answer box. Clearing a box that holds text runs
+  // OnAnswerChanged before ClearAnswer returns; clearing an empty box runs
+  // nothing.
   virtual std::u16string AnswerText() const = 0;
-  virtual std::u16string AnswerFirstLine() const = 0;
   virtual void ClearAnswer() = 0;
   virtual void FocusAnswer() = 0;
 
@@ -102,6 +112,8 @@ class GameView : public EventPump {
   // The error box for a failure no handler deals with.
   virtual void ShowError(const std::u16string& text) = 0;
 
+  // The window's timer: it ticks every 100 ms from the window's creation
+  // until stopped, running GameFlow::OnTimerTick.
   virtual void StartTimer() = 0;
   virtual void StopTimer() = 0;
 

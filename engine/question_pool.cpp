@@ -25,10 +25,10 @@ static constexpr std::size_t kMinJoinedTextBytes = 30;
 static constexpr std::size_t kMinCandidateUnits = 30;
 
 static constexpr std::array<AfterQuestionRow, 4> kAfterQuestionRows{{
-    {true, false, text::kOnlyThisText, AfterQuestionEffect::DisableMondaiBun},
+    {true, false, text::kOnlyThisText, AfterQuestionEffect::OnlyThisText},
     {true, true, {}, AfterQuestionEffect::None},
     {false, false, text::kTextUsedUpGameOver, AfterQuestionEffect::EndGame},
-    {false, true, text::kTextUsedUpChooseAnother, AfterQuestionEffect::DisableStart},
+    {false, true, text::kTextUsedUpChooseAnother, AfterQuestionEffect::ThisTextUsedUp},
 }};
 
 // Rows stand in the order their index is computed in below.
@@ -65,10 +65,10 @@ DrawOutcome Draw(GameState& state, RandomSource& random, FileReader& files) {
       return DrawOutcome::Unreadable;
     }
     const std::size_t i = random.Below(static_cast<std::uint32_t>(n));
-    state.MondaiFile = list[i];
+    state.LastTriedFile = list[i];
     // A read that fails half-way throws like one that cannot open: the
     // entry stays, and the next press may draw it again.
-    const JoinedFileText joined = JoinedText(files.ReadWholeFile(state.MondaiFile));
+    const JoinedFileText joined = JoinedText(files.ReadWholeFile(state.LastTriedFile));
     std::u16string candidate = DecodeText(joined);
     const bool taken = joined.bytes.size() >= kMinJoinedTextBytes && HasDrawableChar(candidate);
     if (n >= 2) {
@@ -78,7 +78,7 @@ DrawOutcome Draw(GameState& state, RandomSource& random, FileReader& files) {
     }
     if (taken) {
       state.CandidateText = std::move(candidate);
-      state.QuestionFile = state.MondaiFile;
+      state.QuestionFile = state.LastTriedFile;
       return DrawOutcome::Drawn;
     }
   }
@@ -92,9 +92,9 @@ DrawOutcome DrawText(GameState& state, RandomSource& random, FileReader& files) 
   } catch (const FileReadError& e) {
     NotePassedOver(std::string("cannot read a question text: ") + e.what());
   } catch (const TextCodecError& e) {
-    NotePassedOver("cannot decode the question text " + state.MondaiFile + ": " + e.what());
+    NotePassedOver("cannot decode the question text " + state.LastTriedFile + ": " + e.what());
   } catch (const std::bad_alloc&) {
-    NotePassedOver("out of memory reading the question text " + state.MondaiFile);
+    NotePassedOver("out of memory reading the question text " + state.LastTriedFile);
   }
   return DrawOutcome::Unreadable;
 }

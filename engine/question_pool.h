@@ -13,9 +13,9 @@
 namespace pelorin::pool {
 
 enum class DrawOutcome {
-  Drawn,         // MondaiFile and QuestionFile name the text, CandidateText holds it
+  Drawn,         // LastTriedFile and QuestionFile name the text, CandidateText holds it
   NothingToAsk,  // the only entry left has nothing to ask; it stays in the list
-  Unreadable,    // MondaiFile names the file that could not be read; it stays
+  Unreadable,    // LastTriedFile names the file that could not be read; it stays
 };
 
 // Draws texts at random from TextFileList until one has a joined text of 30
@@ -28,7 +28,7 @@ enum class DrawOutcome {
 // error. Any other exception is a fault and leaves the draw as it is.
 DrawOutcome DrawText(GameState& state, RandomSource& random, FileReader& files);
 
-enum class AfterQuestionEffect { None, DisableMondaiBun, DisableStart, EndGame };
+enum class AfterQuestionEffect { None, OnlyThisText, ThisTextUsedUp, EndGame };
 
 // What follows a question: a box (empty: none) and an effect.
 struct AfterQuestionRow {

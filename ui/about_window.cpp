@@ -23,10 +23,10 @@ constexpr Rgb kWhite{255, 255, 255};
 struct Placement {
   int left, top, width, height;
 };
-constexpr Placement kImage1{0, 0, 401, 129};
-constexpr Placement kImageRogo{192, 50, 201, 40};
-constexpr Placement kLabel1{8, 16, 299, 24};
-constexpr Placement kLabel2{144, 100, 237, 16};
+constexpr Placement kLandscape{0, 0, 401, 129};
+constexpr Placement kLogo{192, 50, 201, 40};
+constexpr Placement kTitle{8, 16, 299, 24};
+constexpr Placement kAddress{144, 100, 237, 16};
 constexpr int kClientWidth = 399;
 constexpr int kClientHeight = 127;
 
@@ -59,7 +59,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, const QFont& font, Pl
 
 }  // namespace
 
-TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* parent)
+AboutWindow::AboutWindow(DocumentOpener& opener, const QString& webAddress, QWidget* parent)
     : QDialog(parent), opener_(opener), webAddress_(webAddress) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Pelorinのバージョン情報"));
@@ -73,50 +73,56 @@ TForm2::TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* paren
   palette.setColor(QPalette::Window, ToQColor(kOlive));
   setPalette(palette);
   setAutoFillBackground(true);
+  BuildPictures();
+  BuildLabels();
+}
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setAccessibleName(QStringLiteral("背景の絵"));
-  Image1->setAccessibleDescription(QStringLiteral("夕暮れのオリーブ色の丘と、紫の空の風景"));
-  Image1->setScaledContents(true);  // stretched, proportions not kept
+void AboutWindow::BuildPictures() {
+  landscape_ = new QLabel(this);
+  landscape_->setObjectName(QStringLiteral("Image1"));
+  landscape_->setAccessibleName(QStringLiteral("背景の絵"));
+  landscape_->setAccessibleDescription(QStringLiteral("夕暮れのオリーブ色の丘と、紫の空の風景"));
+  landscape_->setScaledContents(true);  // stretched, proportions not kept
   // The picture reaches past the client area on the right and at the
   // bottom; the window cuts it off there.
-  Image1->setGeometry(RectOf(kImage1));
-  Image1->setMouseTracking(true);
-  Image1->installEventFilter(this);
+  landscape_->setGeometry(RectOf(kLandscape));
+  landscape_->setMouseTracking(true);
+  landscape_->installEventFilter(this);
 
-  ImageRogo = new QLabel(this);
-  ImageRogo->setObjectName(QStringLiteral("ImageRogo"));
-  ImageRogo->setAccessibleName(QStringLiteral("Pelorin のロゴ"));
-  ImageRogo->setAccessibleDescription(QStringLiteral("夜空の色の板に、緑の文字で書いた題名"));
-  ImageRogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  ImageRogo->setAutoFillBackground(false);
-  ImageRogo->setGeometry(RectOf(kImageRogo));
+  logo_ = new QLabel(this);
+  logo_->setObjectName(QStringLiteral("ImageRogo"));
+  logo_->setAccessibleName(QStringLiteral("Pelorin のロゴ"));
+  logo_->setAccessibleDescription(QStringLiteral("夜空の色の板に、緑の文字で書いた題名"));
+  logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  logo_->setAutoFillBackground(false);
+  logo_->setGeometry(RectOf(kLogo));
   // Qt hands a move that a widget leaves alone on to its parent; the logo
   // and the title must swallow theirs so only the landscape resets the
   // address's colour.
-  ImageRogo->setAttribute(Qt::WA_NoMousePropagation);
+  logo_->setAttribute(Qt::WA_NoMousePropagation);
+}
 
-  Label1 = MakeLabel(this, QStringLiteral("Pelorin　Ver 1.00 "), GameFont(24, true, true), kLabel1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setAccessibleName(Label1->text().trimmed());
-  Label1->setAccessibleDescription(QStringLiteral("題名と版"));
-  Label1->setAttribute(Qt::WA_NoMousePropagation);
-  Label1->setFocusPolicy(Qt::TabFocus);
+void AboutWindow::BuildLabels() {
+  title_ = MakeLabel(this, QStringLiteral("Pelorin　Ver 1.00 "), GameFont(24, true, true), kTitle);
+  title_->setObjectName(QStringLiteral("Label1"));
+  title_->setAccessibleName(title_->text().trimmed());
+  title_->setAccessibleDescription(QStringLiteral("題名と版"));
+  title_->setAttribute(Qt::WA_NoMousePropagation);
+  title_->setFocusPolicy(Qt::TabFocus);
 
   auto* address = new AddressLabel(this);
-  SetUpLabel(address, webAddress_, GameFont(16, false, false, true), kLabel2);
-  address->onPress = [this] { Label2Click(); };
-  Label2 = address;
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setAccessibleName(webAddress_);
-  Label2->setAccessibleDescription(QStringLiteral(
+  SetUpLabel(address, webAddress_, GameFont(16, false, false, true), kAddress);
+  address->onPress = [this] { OpenAddress(); };
+  address_ = address;
+  address_->setObjectName(QStringLiteral("Label2"));
+  address_->setAccessibleName(webAddress_);
+  address_->setAccessibleDescription(QStringLiteral(
       "作者のウェブページのアドレス。Enter キーかスペースキー、またはクリックでブラウザで開きます"));
-  Label2->setFocusPolicy(Qt::TabFocus);
-  Label2->setCursor(Qt::ArrowCursor);
-  Label2->setMouseTracking(true);
-  Label2->setAttribute(Qt::WA_NoMousePropagation);
-  Label2->installEventFilter(this);
+  address_->setFocusPolicy(Qt::TabFocus);
+  address_->setCursor(Qt::ArrowCursor);
+  address_->setMouseTracking(true);
+  address_->setAttribute(Qt::WA_NoMousePropagation);
+  address_->installEventFilter(this);
 }
 
 void AddressLabel::keyPressEvent(QKeyEvent* event) {
@@ -132,21 +138,21 @@ void AddressLabel::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TForm2::Label2MouseMove() { SetTextColor(Label2, kWhite); }
+void AboutWindow::OnPointerOverAddress() { SetTextColor(address_, kWhite); }
 
-void TForm2::Label2Click() { opener_.OpenAddress(webAddress_); }
+void AboutWindow::OpenAddress() { opener_.OpenAddress(webAddress_); }
 
-void TForm2::Image1MouseMove() { SetTextColor(Label2, kLime); }
+void AboutWindow::OnPointerOverLandscape() { SetTextColor(address_, kLime); }
 
-void TForm2::LoadPictures() {
-  Image1->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
+void AboutWindow::LoadPictures() {
+  landscape_->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
   const QPixmap logo(QStringLiteral(":/about-logo.jpg"));
-  ImageRogo->setPixmap(logo.isNull() ? logo
-                                     : logo.scaled(kImageRogo.width, kImageRogo.height,
+  logo_->setPixmap(logo.isNull() ? logo
+                                     : logo.scaled(kLogo.width, kLogo.height,
                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-void TForm2::setVisible(bool visible) {
+void AboutWindow::setVisible(bool visible) {
   if (visible && !placed_) {
     // The pictures are decoded at the first showing, not at program start,
     // where they would hold up the main window's first appearance.
@@ -167,11 +173,11 @@ void TForm2::setVisible(bool visible) {
                .topLeft());
   }
   // Every showing starts at the title, which a screen reader then reads.
-  if (visible) Label1->setFocus(Qt::OtherFocusReason);
+  if (visible) title_->setFocus(Qt::OtherFocusReason);
   QDialog::setVisible(visible);
 }
 
-void TForm2::keyPressEvent(QKeyEvent* event) {
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       event->accept();
@@ -187,17 +193,17 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1 && event->type() == QEvent::MouseMove) {
-    Image1MouseMove();
-  } else if (watched == Label2) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == landscape_ && event->type() == QEvent::MouseMove) {
+    OnPointerOverLandscape();
+  } else if (watched == address_) {
     if (event->type() == QEvent::MouseMove) {
-      Label2MouseMove();
+      OnPointerOverAddress();
     } else if (event->type() == QEvent::MouseButtonRelease) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       // A click: the button pressed and let go over the address.
-      if (mouse->button() == Qt::LeftButton && Label2->rect().contains(mouse->position().toPoint()))
-        Label2Click();
+      if (mouse->button() == Qt::LeftButton && address_->rect().contains(mouse->position().toPoint()))
+        OpenAddress();
     }
   }
   return QDialog::eventFilter(watched, event);

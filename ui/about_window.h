@@ -1,6 +1,6 @@
 #pragma once
-// The About window Form2: the title and version over a landscape, the logo,
-// and the author's web page address. The address turns white when the
+// The About window: the title and version over a landscape, the logo, and
+// the author's web page address. The address turns white when the
 // pointer moves over it and lime again when the pointer moves over the
 // landscape; nothing else changes its colour, and a click on it opens it.
 //
@@ -38,23 +38,13 @@ class AddressLabel : public QLabel {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TForm2 : public QDialog {
+class AboutWindow : public QDialog {
   Q_OBJECT
  public:
-  // webAddress is both what Label2 shows and what a click on it opens.
-  TForm2(DocumentOpener& opener, const QString& webAddress, QWidget* parent = nullptr);
-
-  // Controls. Made in the order Image1, ImageRogo, Label1, Label2, so each
-  // later one is drawn over the earlier ones.
-  QLabel* ImageRogo;  // the logo, scaled into 201 x 40 from its top-left
-  QLabel* Label1;     // the title and version
-  QLabel* Label2;     // the web page address
-  QLabel* Image1;     // the background, stretched over the whole window
-
-  // Handlers.
-  void Label2MouseMove();
-  void Label2Click();
-  void Image1MouseMove();
+  // webAddress is both what the address label shows and what a click on it
+  // opens. The controls carry the object names Image1 (the landscape),
+  // ImageRogo (the logo), Label1 (the title) and Label2 (the address).
+  AboutWindow(DocumentOpener& opener, const QString& webAddress, QWidget* parent = nullptr);
 
   void setVisible(bool visible) override;
 
@@ -64,6 +54,18 @@ class TForm2 : public QDialog {
 
  private:
   void LoadPictures();
+  void BuildPictures();
+  void BuildLabels();
+  void OnPointerOverAddress();
+  void OnPointerOverLandscape();
+  void OpenAddress();
+
+  // Made in the order landscape, logo, title, address, so each later one is
+  // drawn over the earlier ones.
+  QLabel* landscape_ = nullptr;  // stretched over the whole window
+  QLabel* logo_ = nullptr;       // scaled into 201 x 40 from its top-left
+  QLabel* title_ = nullptr;      // the title and version
+  QLabel* address_ = nullptr;    // the web page address
 
   DocumentOpener& opener_;
   QString webAddress_;

@@ -29,17 +29,17 @@ int RunGame(QApplication& app) {
   pelorin::SystemServices system;
   pelorin::ui::DesktopOpener opener;
 
-  pelorin::ui::TForm1 form1(system.Services(), opener);
-  form1.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form1.size(),
-                                        form1.screen()->availableGeometry()));
-  form1.show();
+  pelorin::ui::MainWindow window(system.Services(), opener);
+  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
+                                         window.screen()->availableGeometry()));
+  window.show();
 
   // Hidden until the player asks for it, so it need not hold up the main
   // window's first paint.
-  std::unique_ptr<pelorin::ui::TForm2> form2;
-  form1.AfterFirstPaint([&] {
-    form2 = std::make_unique<pelorin::ui::TForm2>(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &form1);
-    form1.SetAboutWindow(form2.get());
+  std::unique_ptr<pelorin::ui::AboutWindow> about;
+  window.AfterFirstPaint([&] {
+    about = std::make_unique<pelorin::ui::AboutWindow>(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &window);
+    window.SetAboutWindow(about.get());
   });
 
   return app.exec();

@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <exception>
 
 #include "ui/about_window.h"
@@ -34,13 +36,14 @@ constexpr Rgb kLime{0, 255, 0};
 enum class Background { Window, Yellow, Transparent };
 enum class Sizing { AutoLeft, AutoRight, Fixed, FixedCentred, FixedWrapped };
 
-// One row for each label: the member it fills, where and how it stands, and
-// what a screen reader says of it: its purpose and then what it shows
-// ("スコア：120"), or the purpose alone while it shows nothing. A label
-// without a purpose is a heading or a unit, named by its caption.
+// One row for each label: the caption the game sets in it (none for a
+// heading or a unit), the phase's cell that shows or hides it, its object
+// name, where and how it stands, and what a screen reader says of it: its
+// purpose and then what it shows ("スコア：120"), or the purpose alone while
+// it shows nothing. A label without a purpose is named by its caption.
 struct LabelRow {
-  Label id;
-  QLabel* TForm1::*member;
+  std::optional<Label> id;
+  Shows PhaseRow::*shownIn;  // nullptr: shown whatever the phase
   const char* name;
   int left, top, width, height;
   int pixels;
@@ -57,47 +60,46 @@ struct LabelRow {
 // The labels in the order they are made: a later one is drawn over an
 // earlier one where they overlap.
 constexpr std::array<LabelRow, 11> kLabels{{
-    {Label::LblVesk, &TForm1::LblVesk, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
+    {Label::AskedChar, &PhaseRow::askedCharLabel, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
      Background::Yellow, Sizing::FixedCentred, u"", false,
      u"かぞえる文字", u"文章の中にいくつあるかをかぞえる文字"},
-    {Label::Label1, &TForm1::Label1, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false,
+    {std::nullopt, nullptr, "Label1", 272, 392, 25, 24, 24, kWindowText, true, false,
      Background::Window, Sizing::AutoLeft, u"個", true,
      nullptr, u"答えの単位"},
-    {Label::LblHantei, &TForm1::LblHantei, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
+    {Label::Verdict, &PhaseRow::verdictLabel, "LblHantei", 312, 384, 97, 97, 96, {255, 0, 0}, true, false,
      Background::Window, Sizing::AutoLeft, u"○", false,
      u"判定", u"答えの判定。まるはぴったり、さんかくはおしい、ばつははずれ"},
-    {Label::LblSeikai, &TForm1::LblSeikai, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
+    {Label::Notice, &PhaseRow::noticeLabel, "LblSeikai", 240, 432, 56, 24, 24, {0, 0, 255}, true, false,
      Background::Window, Sizing::AutoRight, u"正解:", true,
      u"お知らせ", u"正解の数と、ゲームの進み具合のお知らせ"},
-    {Label::LblMondaiNo, &TForm1::LblMondaiNo, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false,
+    {Label::QuestionNumber, nullptr, "LblMondaiNo", 576, 355, 89, 33, 32, kLime, true, false,
      Background::Window, Sizing::AutoLeft, u"第１問", true,
      u"問題番号", u"いま何問目か。1ゲームは10問"},
-    {Label::LblTotalScore, &TForm1::LblTotalScore, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true,
+    {Label::Score, nullptr, "LblTotalScore", 620, 384, 57, 48, 48, {255, 0, 255}, true, true,
      Background::Transparent, Sizing::AutoRight, u" 0 ", true,
      u"スコア", u"このゲームの合計得点"},
-    {Label::LblFileName, &TForm1::LblFileName, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false,
+    {Label::FileName, nullptr, "LblFileName", 8, 0, 673, 33, 13, {255, 255, 255}, true, false,
      Background::Window, Sizing::FixedWrapped, u"", true,
      u"問題文のファイル", u"表示している文章のファイルの場所"},
-    {Label::LblHighScore, &TForm1::LblHighScore, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true,
+    {Label::HighScore, nullptr, "LblHighScore", 636, 450, 41, 48, 48, {255, 255, 255}, true, true,
      Background::Window, Sizing::AutoRight, u"0 ", true,
      u"ハイスコア", u"これまでの最高得点"},
-    {Label::Label2, &TForm1::Label2, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false,
+    {std::nullopt, nullptr, "Label2", 624, 432, 44, 16, 16, {255, 0, 255}, true, false,
      Background::Window, Sizing::AutoLeft, u"スコア", true,
      nullptr, u"スコアの見出し"},
-    {Label::Label3, &TForm1::Label3, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false,
+    {std::nullopt, nullptr, "Label3", 592, 496, 75, 16, 16, {255, 255, 255}, true, false,
      Background::Window, Sizing::AutoLeft, u"ハイスコア", true,
      nullptr, u"ハイスコアの見出し"},
-    {Label::LblYomi, &TForm1::LblYomi, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false,
+    {Label::ReadingHint, nullptr, "LblYomi", 16, 480, 129, 25, 19, {255, 255, 255}, true, false,
      Background::Window, Sizing::FixedCentred, u"", true,
      u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
 
-// One row for each button: the member it fills, where it stands, its caption
-// in its colour, and what a screen reader says of it (its name is the
-// caption).
+// One row for each button: the phase's cell that enables it, its object
+// name, where it stands, its caption in its colour, and what a screen reader
+// says of it (its name is the caption).
 struct ButtonRow {
-  Control id;
-  QPushButton* TForm1::*member;
+  Shows PhaseRow::*enabledIn;  // the phase's cell for it, and so its identity
   const char* name;
   int left, top, width, height;
   Rgb color;
@@ -106,11 +108,11 @@ struct ButtonRow {
 };
 
 constexpr std::array<ButtonRow, 3> kButtons{{
-    {Control::BtnStart, &TForm1::BtnStart, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
+    {&PhaseRow::startButton, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
      u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"},
-    {Control::BtnMondaiBun, &TForm1::BtnMondaiBun, "BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
+    {&PhaseRow::drawTextButton, "BtnMondaiBun", 416, 368, 65, 33, {0, 128, 128}, u"問題文",
      u"別のテキストファイルを選んで問題文にします"},
-    {Control::BtnPass, &TForm1::BtnPass, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
+    {&PhaseRow::passButton, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
      u"この問題を飛ばします。得点は入らず、問題数も減りません"},
 }};
 constexpr int kButtonPixels = 16;
@@ -120,13 +122,23 @@ constexpr int kAnswerPixels = 27;
 constexpr QPoint kNoticeAt{200, 355};
 constexpr QRect kNoticeRect{200, 355, 150, 30};
 
-const LabelRow& RowOf(Label id) {
+const LabelRow& LabelRowOf(Label id) {
   for (const LabelRow& row : kLabels)
     if (row.id == id) return row;
   std::terminate();
 }
 
-QString Caption(const std::u16string& text) { return BoxText(text); }
+Qt::Alignment AlignmentOf(Sizing sizing) {
+  if (sizing == Sizing::FixedCentred) return Qt::AlignTop | Qt::AlignHCenter;
+  if (sizing == Sizing::AutoRight) return Qt::AlignTop | Qt::AlignRight;
+  return Qt::AlignTop | Qt::AlignLeft;
+}
+
+// Sets what a phase's cell gives; a cell AsLeft leaves it as it is.
+template <typename Set>
+void Apply(Shows shows, Set set) {
+  if (shows != Shows::AsLeft) set(shows == Shows::On);
+}
 
 // A label's caption on one line, as a reader says it.
 QString Shown(const QLabel* label) {
@@ -138,7 +150,7 @@ QString Shown(const QLabel* label) {
 // Follows the caption, so the name always says what the label shows.
 void NameLabel(QLabel* label, const LabelRow& row) {
   QString shown = Shown(label);
-  if (row.id == Label::LblHantei) shown = SpokenVerdict(shown);
+  if (row.id == Label::Verdict) shown = SpokenVerdict(shown);
   if (row.purpose == nullptr) {
     label->setAccessibleName(shown);
     return;
@@ -174,7 +186,7 @@ QPushButton* MakeButton(QWidget* parent, const ButtonRow& layout, QStyle* style)
   return button;
 }
 
-void PlaceRichEdit1(QTextEdit* edit) {
+void PlaceTextView(QTextEdit* edit) {
   edit->setGeometry(8, 32, 665, 321);
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Base, QColor(166, 202, 240));
@@ -182,24 +194,24 @@ void PlaceRichEdit1(QTextEdit* edit) {
   edit->setPalette(palette);
 }
 
-QFont RichEdit1Font() { return GameFont(64, true); }
+QFont TextViewFont() { return GameFont(64, true); }
 
 }  // namespace
 
-void LayOutRichEdit1(QTextEdit* edit) {
-  PlaceRichEdit1(edit);
-  edit->setFont(RichEdit1Font());
+void LayOutTextView(QTextEdit* edit) {
+  PlaceTextView(edit);
+  edit->setFont(TextViewFont());
 }
 
 void AnswerBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (onKeyDown) onKeyDown(enter ? kEnterKey : event->key());
   // Enter has no line to break in a one-line box; everything else edits.
-  if (enter) {
-    event->accept();
+  if (!enter) {
+    QLineEdit::keyPressEvent(event);
     return;
   }
-  QLineEdit::keyPressEvent(event);
+  event->accept();
+  if (onEnter) onEnter();
 }
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
@@ -300,7 +312,7 @@ class HeldRichTextView final : public RichTextView {
   std::vector<std::function<void(RichTextView&)>> pending_;
 };
 
-TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
+MainWindow::MainWindow(GameServices services, DocumentOpener& opener, QWidget* parent)
     : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelorin"));
@@ -315,7 +327,7 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
   // after the first paint waits for it. The welcome text is laid out and
   // drawn in two faces of its own, and decoding the icon means looking
   // through Qt's image plugins first.
-  connect(client_, &ClientArea::FirstPainted, this, &TForm1::FinishFirstPaint, Qt::QueuedConnection);
+  connect(client_, &ClientArea::FirstPainted, this, &MainWindow::FinishFirstPaint, Qt::QueuedConnection);
   QTimer::singleShot(0, this, [this] {
     if (!isVisible()) FinishFirstPaint();
   });
@@ -323,8 +335,8 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
   // and each face the window loads before it appears delays it by about a
   // millisecond: theirs come after the first paint, before any text.
   afterFirstPaint_.push_back([this] {
-    RichEdit1->setFont(RichEdit1Font());
-    MemoAnswer->setFont(GameFont(kAnswerPixels, true));
+    textView_->setFont(TextViewFont());
+    answerBox_->setFont(GameFont(kAnswerPixels, true));
   });
   heldView_->Hold();
   afterFirstPaint_.push_back([this] { heldView_->Release(); });
@@ -333,22 +345,22 @@ TForm1::TForm1(GameServices services, DocumentOpener& opener, QWidget* parent)
     icon.addFile(QStringLiteral(":/pelorin-128.png"));
     setWindowIcon(icon);
   });
-  Guarded([this] { flow_.FormCreate(); });
-  Timer1->start();
+  Guarded([this] { flow_.OnWindowCreated(); });
+  timer_->start();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-RichTextView& TForm1::RichText() { return *heldView_; }
+RichTextView& MainWindow::RichText() { return *heldView_; }
 
-void TForm1::AfterFirstPaint(std::function<void()> work) {
+void MainWindow::AfterFirstPaint(std::function<void()> work) {
   if (firstPaintDone_)
     Guarded(work);
   else
     afterFirstPaint_.push_back(std::move(work));
 }
 
-void TForm1::FinishFirstPaint() {
+void MainWindow::FinishFirstPaint() {
   if (firstPaintDone_) return;
   firstPaintDone_ = true;
   std::vector<std::function<void()>> work;
@@ -356,7 +368,7 @@ void TForm1::FinishFirstPaint() {
   for (const auto& step : work) Guarded(step);
 }
 
-void TForm1::BuildControls() {
+void MainWindow::BuildControls() {
   client_ = new ClientArea(this);
   client_->setFixedSize(kClientWidth, kClientHeight);
   client_->setAccessibleName(QStringLiteral("ゲーム画面"));
@@ -366,6 +378,22 @@ void TForm1::BuildControls() {
   boldStyle_ = new BoldTextStyle;
   boldStyle_->setParent(this);
 
+  BuildLabels();
+  BuildTextView();
+  BuildButtons();
+  BuildAnswerBox();
+  BuildTabOrder();
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  timer_->setInterval(100);
+  BuildMenu();
+  ConnectHandlers();
+
+  textView_->setFocus();
+  setFixedSize(sizeHint());
+}
+
+void MainWindow::BuildLabels() {
   for (const LabelRow& layout : kLabels) {
     auto* label = new ScreenLabel(client_);
     label->setObjectName(QString::fromLatin1(layout.name));
@@ -378,11 +406,7 @@ void TForm1::BuildControls() {
                                            : ToQColor(kOlive));
     label->setPalette(palette);
     label->setAutoFillBackground(layout.background != Background::Transparent);
-    Qt::Alignment align = Qt::AlignTop;
-    if (layout.sizing == Sizing::FixedCentred) align |= Qt::AlignHCenter;
-    else if (layout.sizing == Sizing::AutoRight) align |= Qt::AlignRight;
-    else align |= Qt::AlignLeft;
-    label->setAlignment(align);
+    label->setAlignment(AlignmentOf(layout.sizing));
     label->setWordWrap(layout.sizing == Sizing::FixedWrapped);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf16(layout.caption));
@@ -393,142 +417,167 @@ void TForm1::BuildControls() {
     NameLabel(label, layout);
     label->setAccessibleDescription(QString::fromUtf16(layout.description));
     label->setVisible(layout.shown);
-    this->*layout.member = label;
+    labels_.push_back(label);
   }
+}
 
-  RichEdit1 = new QTextEdit(client_);
-  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-  PlaceRichEdit1(RichEdit1);
-  RichEdit1->setAccessibleName(QStringLiteral("問題文の本文"));
-  RichEdit1->setAccessibleDescription(
+void MainWindow::BuildTextView() {
+  textView_ = new QTextEdit(client_);
+  textView_->setObjectName(QStringLiteral("RichEdit1"));
+  PlaceTextView(textView_);
+  textView_->setAccessibleName(QStringLiteral("問題文の本文"));
+  textView_->setAccessibleDescription(
       QStringLiteral("出題された文章。判定のあと、かぞえた文字に赤い印と通し番号がつきます"));
-  richView_ = std::make_unique<QtRichTextView>(RichEdit1, files_);
+  richView_ = std::make_unique<QtRichTextView>(textView_, files_);
   heldView_ = std::make_unique<HeldRichTextView>(*richView_);
+}
 
-  for (const ButtonRow& row : kButtons) this->*row.member = MakeButton(client_, row, boldStyle_);
+void MainWindow::BuildButtons() {
+  for (const ButtonRow& row : kButtons) buttons_.push_back(MakeButton(client_, row, boldStyle_));
+}
 
-  MemoAnswer = new AnswerBox(client_);
-  MemoAnswer->setObjectName(QStringLiteral("MemoAnswer"));
-  MemoAnswer->setGeometry(160, 384, 105, 33);
-  MemoAnswer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  MemoAnswer->setMaxLength(6);
-  MemoAnswer->setAccessibleName(QStringLiteral("答え"));
-  MemoAnswer->setAccessibleDescription(
+void MainWindow::BuildAnswerBox() {
+  answerBox_ = new AnswerBox(client_);
+  answerBox_->setObjectName(QStringLiteral("MemoAnswer"));
+  answerBox_->setGeometry(160, 384, 105, 33);
+  answerBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  answerBox_->setMaxLength(6);
+  answerBox_->setAccessibleName(QStringLiteral("答え"));
+  answerBox_->setAccessibleDescription(
       QStringLiteral("かぞえた数を入力する欄。6けたまで。Enter キーでも判定します"));
-  MemoAnswer->setEnabled(false);
+  answerBox_->setEnabled(false);
   // The window's input method is off, never the box's: it keeps the
   // player's setting.
-  MemoAnswer->setAttribute(Qt::WA_InputMethodEnabled, true);
+  answerBox_->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
 
-  setTabOrder(BtnStart, MemoAnswer);
-  setTabOrder(MemoAnswer, RichEdit1);
-  setTabOrder(RichEdit1, BtnMondaiBun);
-  setTabOrder(BtnMondaiBun, BtnPass);
+void MainWindow::BuildTabOrder() {
+  QPushButton* const pass = ButtonFor(&PhaseRow::passButton);
+  setTabOrder(ButtonFor(&PhaseRow::startButton), answerBox_);
+  setTabOrder(answerBox_, textView_);
+  setTabOrder(textView_, ButtonFor(&PhaseRow::drawTextButton));
+  setTabOrder(ButtonFor(&PhaseRow::drawTextButton), pass);
   // What a sighted player sees at a glance, a listener reaches with Tab
   // after the buttons, as one line that takes no room and draws nothing.
   status_ = new StatusLine(client_);
   status_->setAccessibleDescription(QStringLiteral("問題番号、スコア、ハイスコア"));
-  setTabOrder(BtnPass, status_);
+  setTabOrder(pass, status_);
   SayStatus();
+}
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(100);
-
-  MainMenu1 = menuBar();
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+void MainWindow::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
   // The menu speaks Japanese too: in the game's face (at the 12 pixels of a
   // desktop menu) it needs no search for a face that has kana.
-  MainMenu1->setFont(GameFont(12, false));
-  MainMenu1->setAccessibleName(QStringLiteral("メニューバー"));
-  MainMenu1->setAccessibleDescription(QStringLiteral("ヘルプとバージョン情報のメニュー"));
-  Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  Help1->setFont(MainMenu1->font());
-  Help1->setAccessibleName(QStringLiteral("ヘルプ"));
-  Help1->setAccessibleDescription(QStringLiteral("説明書とバージョン情報を開くメニュー"));
-  Help2 = Help1->addAction(QStringLiteral("ヘルプ(&H)"));
-  Help2->setObjectName(QStringLiteral("Help2"));
-  N1 = Help1->addSeparator();
-  N1->setObjectName(QStringLiteral("N1"));
-  About1 = Help1->addAction(QStringLiteral("バージョン情報(&V)"));
-  About1->setObjectName(QStringLiteral("About1"));
-  Help1->menuAction()->setEnabled(false);
-
-  connect(BtnStart, &QPushButton::clicked, this, [this] { Guarded([this] { flow_.BtnStartClick(); }); });
-  connect(BtnMondaiBun, &QPushButton::clicked, this,
-          [this] { Guarded([this] { flow_.BtnMondaiBunClick(); }); });
-  connect(BtnPass, &QPushButton::clicked, this, [this] {
-    Guarded([this] { flow_.BtnPassClick(); });
-    Speak({QStringLiteral("パスしました"), LblTotalScore->accessibleName()});
-  });
-  connect(MemoAnswer, &QLineEdit::textChanged, this,
-          [this] { Guarded([this] { flow_.MemoAnswerChange(); }); });
-  MemoAnswer->onKeyDown = [this](int key) { Guarded([this, key] { flow_.MemoAnswerKeyDown(key); }); };
-  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { flow_.Timer1Timer(); }); });
-  connect(Help2, &QAction::triggered, this, [this] { Guarded([this] { Help2Click(); }); });
-  connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
-
-  RichEdit1->setFocus();
-  setFixedSize(sizeHint());
+  bar->setFont(GameFont(12, false));
+  bar->setAccessibleName(QStringLiteral("メニューバー"));
+  bar->setAccessibleDescription(QStringLiteral("ヘルプとバージョン情報のメニュー"));
+  helpMenu_ = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+  helpMenu_->setObjectName(QStringLiteral("Help1"));
+  helpMenu_->setFont(bar->font());
+  helpMenu_->setAccessibleName(QStringLiteral("ヘルプ"));
+  helpMenu_->setAccessibleDescription(QStringLiteral("説明書とバージョン情報を開くメニュー"));
+  QAction* help = helpMenu_->addAction(QStringLiteral("ヘルプ(&H)"));
+  help->setObjectName(QStringLiteral("Help2"));
+  helpMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
+  QAction* about = helpMenu_->addAction(QStringLiteral("バージョン情報(&V)"));
+  about->setObjectName(QStringLiteral("About1"));
+  helpMenu_->menuAction()->setEnabled(false);
+  connect(help, &QAction::triggered, this, [this] { Guarded([this] { OpenHelpDocument(); }); });
+  connect(about, &QAction::triggered, this, [this] { Guarded([this] { ShowAboutWindow(); }); });
 }
 
-QLabel* TForm1::LabelFor(Label label) const { return this->*RowOf(label).member; }
+void MainWindow::ConnectHandlers() {
+  connect(ButtonFor(&PhaseRow::startButton), &QPushButton::clicked, this,
+          [this] { Guarded([this] { flow_.OnStartClicked(); }); });
+  connect(ButtonFor(&PhaseRow::drawTextButton), &QPushButton::clicked, this,
+          [this] { Guarded([this] { flow_.OnDrawTextClicked(); }); });
+  connect(ButtonFor(&PhaseRow::passButton), &QPushButton::clicked, this, [this] {
+    Guarded([this] { flow_.OnPassClicked(); });
+    Speak({QStringLiteral("パスしました"), LabelFor(Label::Score)->accessibleName()});
+  });
+  connect(answerBox_, &QLineEdit::textChanged, this,
+          [this] { Guarded([this] { flow_.OnAnswerChanged(); }); });
+  answerBox_->onEnter = [this] { Guarded([this] { flow_.OnEnterPressed(); }); };
+  connect(timer_, &QTimer::timeout, this, [this] { Guarded([this] { flow_.OnTimerTick(); }); });
+}
 
-void TForm1::SetCaption(Label label, const std::u16string& caption) {
+QPushButton* MainWindow::ButtonFor(Shows PhaseRow::*enabledIn) const {
+  for (std::size_t i = 0; i < kButtons.size(); ++i)
+    if (kButtons[i].enabledIn == enabledIn) return buttons_[i];
+  std::terminate();
+}
+
+QLabel* MainWindow::LabelFor(Label label) const {
+  for (std::size_t i = 0; i < kLabels.size(); ++i)
+    if (kLabels[i].id == label) return labels_[i];
+  std::terminate();
+}
+
+void MainWindow::SetCaption(Label label, const std::u16string& caption) {
   QLabel* widget = LabelFor(label);
-  const QString text = Caption(caption);
+  const QString text = BoxText(caption);
   if (widget->text() == text) return;
   static_cast<ScreenLabel*>(widget)->SetShownText(text);
-  const LabelRow& row = RowOf(label);
+  const LabelRow& row = LabelRowOf(label);
   FitLabel(widget, row);
   NameLabel(widget, row);
-  if (label == Label::LblVesk || label == Label::LblYomi) NameAnswerBox();
-  if (label == Label::LblMondaiNo || label == Label::LblTotalScore || label == Label::LblHighScore) SayStatus();
+  if (label == Label::AskedChar || label == Label::ReadingHint) NameAnswerBox();
+  if (label == Label::QuestionNumber || label == Label::Score || label == Label::HighScore) SayStatus();
   // A notice outside a judge is the game's state (the search, then ready):
   // said as it appears. The judge's correct count goes with its verdict.
-  if (label == Label::LblSeikai && !judging_ && !Shown(widget).isEmpty()) Speak({Shown(widget)});
+  if (label == Label::Notice && !judging_ && !Shown(widget).isEmpty()) Speak({Shown(widget)});
 }
 
-void TForm1::NameAnswerBox() {
+void MainWindow::NameAnswerBox() {
   QString name = QStringLiteral("答え");
-  const QString asked = Shown(LblVesk);
+  const QString asked = Shown(LabelFor(Label::AskedChar));
   if (!asked.isEmpty())
-    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(RowOf(Label::LblVesk).purpose), asked,
-                                              Shown(LblYomi));
-  MemoAnswer->setAccessibleName(name);
+    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
+                                              Shown(LabelFor(Label::ReadingHint)));
+  answerBox_->setAccessibleName(name);
 }
 
-void TForm1::SayStatus() {
-  status_->SetLine(QStringList{Shown(LblMondaiNo), LblTotalScore->accessibleName(), LblHighScore->accessibleName()}
-                       .join(QStringLiteral("。")));
+void MainWindow::SayStatus() {
+  const QStringList parts{Shown(LabelFor(Label::QuestionNumber)), LabelFor(Label::Score)->accessibleName(),
+                          LabelFor(Label::HighScore)->accessibleName()};
+  status_->SetLine(parts.join(QStringLiteral("。")));
 }
 
-void TForm1::SetStartCaption(const std::u16string& caption) {
-  const QString text = QString::fromStdU16String(caption);
-  if (BtnStart->text() == text) return;
-  BtnStart->setText(text);
-  BtnStart->setAccessibleName(text);
-}
-
-std::u16string TForm1::StartCaption() const { return BtnStart->text().toStdU16String(); }
-
-void TForm1::SetEnabled(Control control, bool enabled) {
-  for (const ButtonRow& row : kButtons) {
-    if (row.id != control) continue;
-    (this->*row.member)->setEnabled(enabled);
-    return;
+void MainWindow::ShowPhase(const PhaseRow& row) {
+  for (const ButtonRow& button : kButtons)
+    Apply(row.*button.enabledIn, [&](bool on) { ButtonFor(button.enabledIn)->setEnabled(on); });
+  SetStartCaption(row.startCaption);
+  Apply(row.answerBox, [&](bool on) { answerBox_->setEnabled(on); });
+  Apply(row.helpMenu, [&](bool on) { helpMenu_->menuAction()->setEnabled(on); });
+  for (const LabelRow& label : kLabels) {
+    if (label.shownIn == nullptr) continue;
+    Apply(row.*label.shownIn, [&](bool on) { ShowLabel(label.id.value(), on); });
   }
-  if (control == Control::MemoAnswer) MemoAnswer->setEnabled(enabled);
-  if (control == Control::Help1) Help1->menuAction()->setEnabled(enabled);
 }
 
-void TForm1::SetVisible(Label label, bool visible) {
-  LabelFor(label)->setVisible(visible);
-  if (label == Label::LblVesk && visible) SayQuestionWhenPosed();
+void MainWindow::SetStartCaption(std::u16string_view caption) {
+  const QString text = QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size()));
+  QPushButton* const start = ButtonFor(&PhaseRow::startButton);
+  if (start->text() == text) return;
+  start->setText(text);
+  start->setAccessibleName(text);
 }
 
-void TForm1::SayQuestionWhenPosed() {
+// The asked character appearing is a new question, said once it is set up.
+void MainWindow::ShowLabel(Label label, bool shown) {
+  QLabel* widget = LabelFor(label);
+  const bool appears = shown && widget->isHidden();
+  widget->setVisible(shown);
+  if (label == Label::AskedChar && appears) SayQuestionWhenPosed();
+}
+
+void MainWindow::SetScoreShown(bool shown) { LabelFor(Label::Score)->setVisible(shown); }
+
+bool MainWindow::ScoreShown() const { return !LabelFor(Label::Score)->isHidden(); }
+
+void MainWindow::SayQuestionWhenPosed() {
   if (questionPending_) return;
   questionPending_ = true;
   // Said once the handler that shows the character is over: the question
@@ -538,63 +587,59 @@ void TForm1::SayQuestionWhenPosed() {
       this,
       [this] {
         questionPending_ = false;
-        const QString asked = Shown(LblVesk);
-        if (LblVesk->isHidden() || asked.isEmpty()) return;
-        Speak({Shown(LblMondaiNo),
-               QStringLiteral("%1「%2」%3").arg(QString::fromUtf16(RowOf(Label::LblVesk).purpose), asked,
-                                               Shown(LblYomi))});
+        const QString asked = Shown(LabelFor(Label::AskedChar));
+        if (LabelFor(Label::AskedChar)->isHidden() || asked.isEmpty()) return;
+        Speak({Shown(LabelFor(Label::QuestionNumber)),
+               QStringLiteral("%1「%2」%3").arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
+                                               Shown(LabelFor(Label::ReadingHint)))});
       },
       Qt::QueuedConnection);
 }
 
-bool TForm1::IsVisible(Label label) const { return !LabelFor(label)->isHidden(); }
+std::u16string MainWindow::AnswerText() const { return answerBox_->text().toStdU16String(); }
 
-std::u16string TForm1::AnswerText() const { return MemoAnswer->text().toStdU16String(); }
+void MainWindow::ClearAnswer() { answerBox_->clear(); }
 
-std::u16string TForm1::AnswerFirstLine() const { return AnswerText(); }
+void MainWindow::FocusAnswer() { answerBox_->setFocus(Qt::OtherFocusReason); }
 
-void TForm1::ClearAnswer() { MemoAnswer->clear(); }
-
-void TForm1::FocusAnswer() { MemoAnswer->setFocus(Qt::OtherFocusReason); }
-
-void TForm1::ShowJudgingNotice() {
+void MainWindow::ShowJudgingNotice() {
   judging_ = true;
   client_->SetNotice(true);
 }
 
 // The erase ends the judge: the verdict, the correct count and the score are
 // all shown by now, and said once, together.
-void TForm1::EraseJudgingNotice() {
+void MainWindow::EraseJudgingNotice() {
   client_->SetNotice(false);
   judging_ = false;
-  QStringList sentences{LblHantei->accessibleName() + QStringLiteral("、") +
-                        VerdictMeaning(LblHantei->text())};
-  if (!LblSeikai->isHidden()) sentences << Shown(LblSeikai);
-  sentences << LblTotalScore->accessibleName();
+  QStringList sentences{LabelFor(Label::Verdict)->accessibleName() + QStringLiteral("、") +
+                        VerdictMeaning(LabelFor(Label::Verdict)->text())};
+  if (!LabelFor(Label::Notice)->isHidden()) sentences << Shown(LabelFor(Label::Notice));
+  sentences << LabelFor(Label::Score)->accessibleName();
   Speak(sentences);
 }
 
-void TForm1::Announce(const std::u16string& sentence) { Speak({QString::fromStdU16String(sentence)}); }
+void MainWindow::Announce(const std::u16string& sentence) { Speak({QString::fromStdU16String(sentence)}); }
 
-void TForm1::Speak(const QStringList& sentences) { announcer_->Say(sentences.join(QStringLiteral("。"))); }
+void MainWindow::Speak(const QStringList& sentences) { announcer_->Say(sentences.join(QStringLiteral("。"))); }
 
-void TForm1::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
+void MainWindow::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
 
-Answer TForm1::Confirm(const std::u16string& text, bool withCancel) {
+Answer MainWindow::Confirm(const std::u16string& text, bool withCancel) {
   return ConfirmationBox(this, BoxText(text), withCancel);
 }
 
-void TForm1::ShowError(const std::u16string& text) { ErrorBox(this, BoxText(text)); }
+void MainWindow::ShowError(const std::u16string& text) { ErrorBox(this, BoxText(text)); }
 
-void TForm1::StartTimer() {
-  if (!Timer1->isActive()) Timer1->start();
+void MainWindow::StartTimer() {
+  if (!timer_->isActive()) timer_->start();
 }
 
-void TForm1::StopTimer() { Timer1->stop(); }
+void MainWindow::StopTimer() { timer_->stop(); }
 
-void TForm1::DisableWindowInputMethod() { setAttribute(Qt::WA_InputMethodEnabled, false); }
+void MainWindow::DisableWindowInputMethod() { setAttribute(Qt::WA_InputMethodEnabled, false); }
 
-void TForm1::ProcessPendingEvents() {
+void MainWindow::ProcessPendingEvents() {
   // The search asks once per folder, tens of thousands of times on a full
   // volume, and each pass polls the display connection. Every 10 ms still
   // repaints and moves the window at a hundred frames a second, and a close
@@ -605,25 +650,25 @@ void TForm1::ProcessPendingEvents() {
   pumpClock_.start();
 }
 
-void TForm1::About1Click() {
-  if (!form2_ || aboutPending_) return;
+void MainWindow::ShowAboutWindow() {
+  if (!about_ || aboutPending_) return;
   aboutPending_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         aboutPending_ = false;
-        form2_->exec();
+        about_->exec();
       },
       Qt::QueuedConnection);
 }
 
-void TForm1::Help2Click() {
+void MainWindow::OpenHelpDocument() {
   const std::string& appDir = flow_.State().AppDir;
   opener_.OpenFile(QByteArray(appDir.data(), static_cast<qsizetype>(appDir.size())) +
                    QStringLiteral("作品について.txt").toUtf8());
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) {
+void MainWindow::Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
@@ -631,16 +676,16 @@ void TForm1::Guarded(const std::function<void()>& handler) {
   }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = false;
-  Guarded([&] { canClose = flow_.FormCloseQuery(); });
+  Guarded([&] { canClose = flow_.OnCloseRequested(); });
   if (!canClose) {
     event->ignore();
     return;
   }
   closeAllowed_ = true;
-  Timer1->stop();
-  Guarded([this] { flow_.FormClose(); });
+  timer_->stop();
+  Guarded([this] { flow_.OnWindowClosed(); });
   event->accept();
 }
 

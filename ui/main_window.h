@@ -1,7 +1,8 @@
 #pragma once
-// The main window Form1: it builds the controls, shows what the game flow
-// asks through GameView, and forwards every widget event to the flow's
-// handler of the same name.
+// The main window: it builds the controls, shows what the game flow asks
+// through GameView, and passes every widget event on to the flow's handler
+// for it. Each control carries a fixed object name, by which tests, the
+// accessibility tree and the end-to-end scripts find it.
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -16,10 +17,8 @@
 #include "ui/document_opener.h"
 #include "ui/rich_text_view.h"
 
-class QAction;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class QStyle;
 class QTextEdit;
 class QTimer;
@@ -28,19 +27,19 @@ namespace pelorin::ui {
 
 class Announcer;
 class StatusLine;
-class TForm2;
+class AboutWindow;
 
-// RichEdit1's place, base font and colours in the window; also for tests and
-// benchmarks that need the view exactly as the game shows it.
-void LayOutRichEdit1(QTextEdit* edit);
+// The question-text view's place, base font and colours in the window; also
+// for tests and benchmarks that need the view exactly as the game shows it.
+void LayOutTextView(QTextEdit* edit);
 
-// The one-line answer box: it reports every key before acting on it, and
-// Enter inserts nothing.
+// The one-line answer box: Enter inserts nothing, and is reported before
+// the box would act on it.
 class AnswerBox : public QLineEdit {
   Q_OBJECT
  public:
   using QLineEdit::QLineEdit;
-  std::function<void(int)> onKeyDown;
+  std::function<void()> onEnter;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -82,58 +81,31 @@ class ClientArea : public QWidget {
 // answers as if nothing had been held.
 class HeldRichTextView;
 
-class TForm1 : public QMainWindow, public GameView {
+class MainWindow : public QMainWindow, public GameView {
   Q_OBJECT
  public:
-  TForm1(GameServices services, DocumentOpener& opener, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(GameServices services, DocumentOpener& opener, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  // The About window, made after this one; About1Click shows it.
-  void SetAboutWindow(TForm2* form2) { form2_ = form2; }
+  // The About window, made after this one; its menu command shows it.
+  void SetAboutWindow(AboutWindow* about) { about_ = about; }
   // Work the window's first paint does not need, run in the order given
   // once that paint is on the screen; for a window that is not shown when
   // the event loop first runs, then. Given later, it runs at once.
   void AfterFirstPaint(std::function<void()> work);
   GameFlow& Flow() { return flow_; }
 
-  // Controls, in the order the window declares them.
-  QPushButton* BtnStart;
-  QLabel* LblVesk;
-  QLabel* Label1;
-  AnswerBox* MemoAnswer;
-  QLabel* LblHantei;
-  QLabel* LblSeikai;
-  QTextEdit* RichEdit1;
-  QPushButton* BtnMondaiBun;
-  QPushButton* BtnPass;
-  QLabel* LblMondaiNo;
-  QLabel* LblTotalScore;
-  QLabel* LblFileName;
-  QTimer* Timer1;
-  QLabel* LblHighScore;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* LblYomi;
-  QMenuBar* MainMenu1;
-  QMenu* Help1;
-  QAction* Help2;
-  QAction* N1;
-  QAction* About1;
-
   ClientArea* Client() const { return client_; }
   // The question number, score and high score as one line for a listener,
-  // after BtnPass in the tab order.
+  // after the pass button in the tab order.
   StatusLine* Status() const { return status_; }
 
   // GameView.
+  void ShowPhase(const PhaseRow& row) override;
   void SetCaption(Label label, const std::u16string& caption) override;
-  void SetStartCaption(const std::u16string& caption) override;
-  std::u16string StartCaption() const override;
-  void SetEnabled(Control control, bool enabled) override;
-  void SetVisible(Label label, bool visible) override;
-  bool IsVisible(Label label) const override;
+  void SetScoreShown(bool shown) override;
+  bool ScoreShown() const override;
   std::u16string AnswerText() const override;
-  std::u16string AnswerFirstLine() const override;
   void ClearAnswer() override;
   void FocusAnswer() override;
   void ShowJudgingNotice() override;
@@ -150,25 +122,35 @@ class TForm1 : public QMainWindow, public GameView {
 
   RichTextView& RichText() override;
 
-  // Menu commands. About1Click returns at once and shows the About window
-  // modally as soon as the event loop runs: a screen reader's press of the
-  // command must not wait for the window to close.
-  void About1Click();
-  void Help2Click();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
+  void BuildLabels();
+  void BuildTextView();
+  void BuildButtons();
+  void BuildAnswerBox();
+  void BuildTabOrder();
+  void BuildMenu();
+  void ConnectHandlers();
+  // Returns at once and shows the About window modally as soon as the event
+  // loop runs: a screen reader's press of the command must not wait for the
+  // window to close.
+  void ShowAboutWindow();
+  void OpenHelpDocument();
   // Runs what waited for the first paint; once.
   void FinishFirstPaint();
   QLabel* LabelFor(Label label) const;
+  // The button that the phase's cell enables.
+  QPushButton* ButtonFor(Shows PhaseRow::*enabledIn) const;
+  void SetStartCaption(std::u16string_view caption);
+  void ShowLabel(Label label, bool shown);
   // Runs a handler; a failure it does not deal with goes to the error box
   // and the program goes on.
   void Guarded(const std::function<void()>& handler);
-  // The answer box's name says the asked character and its hint, as LblVesk
-  // and LblYomi show them.
+  // The answer box's name says the asked character and its reading hint, as
+  // their labels show them.
   void NameAnswerBox();
   // Says the sentences to a screen reader, once, as one notification.
   void Speak(const QStringList& sentences);
@@ -179,6 +161,13 @@ class TForm1 : public QMainWindow, public GameView {
   void SayStatus();
 
   ClientArea* client_;
+  // The labels and buttons in the order of their tables' rows.
+  std::vector<QLabel*> labels_;
+  std::vector<QPushButton*> buttons_;
+  AnswerBox* answerBox_ = nullptr;
+  QTextEdit* textView_ = nullptr;
+  QTimer* timer_ = nullptr;  // see GameView::StartTimer
+  QMenu* helpMenu_ = nullptr;
   QStyle* boldStyle_ = nullptr;  // owned by the window
   FileReader& files_;
   std::unique_ptr<QtRichTextView> richView_;
@@ -188,7 +177,7 @@ class TForm1 : public QMainWindow, public GameView {
   std::vector<std::function<void()>> afterFirstPaint_;
   bool firstPaintDone_ = false;
   DocumentOpener& opener_;
-  TForm2* form2_ = nullptr;
+  AboutWindow* about_ = nullptr;
   bool aboutPending_ = false;
   Announcer* announcer_ = nullptr;
   StatusLine* status_ = nullptr;

@@ -20,13 +20,15 @@
 
 namespace pelorin::testing {
 
+// The commands a phase enables or disables.
+enum class Control { StartButton, DrawTextButton, PassButton, AnswerBox, HelpMenu };
+
 class FakeGameView : public GameView, public RichTextView {
  public:
   // --- What the tests look at ---
   std::map<Label, std::u16string> captions;
-  std::set<Label> shown{Label::Label1, Label::LblSeikai, Label::LblMondaiNo, Label::LblTotalScore,
-                        Label::LblFileName, Label::LblHighScore, Label::Label2, Label::Label3,
-                        Label::LblYomi};
+  std::set<Label> shown{Label::Notice, Label::QuestionNumber, Label::Score, Label::FileName,
+                        Label::HighScore, Label::ReadingHint};
   std::set<Control> enabled;
   std::u16string startCaption = u"スタート";
   std::u16string answer;
@@ -48,6 +50,8 @@ class FakeGameView : public GameView, public RichTextView {
   std::function<void(const std::u16string&)> onInform;
   // Runs on every pump of pending events.
   std::function<void()> onPump;
+  // Runs as a phase is about to be shown.
+  std::function<void()> beforePhase;
   // Runs when the view's text is read (the count reads it once, at its start).
   std::function<void()> onReadText;
 
@@ -68,25 +72,28 @@ class FakeGameView : public GameView, public RichTextView {
   // --- GameView ---
   RichTextView& RichText() override { return *this; }
   void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
-  void SetStartCaption(const std::u16string& caption) override { startCaption = caption; }
-  std::u16string StartCaption() const override { return startCaption; }
-  void SetEnabled(Control control, bool on) override {
-    if (on) enabled.insert(control);
-    else enabled.erase(control);
+  void ShowPhase(const PhaseRow& row) override {
+    if (beforePhase) beforePhase();
+    Apply(enabled, Control::StartButton, row.startButton);
+    startCaption = row.startCaption;
+    Apply(enabled, Control::DrawTextButton, row.drawTextButton);
+    Apply(enabled, Control::PassButton, row.passButton);
+    Apply(enabled, Control::AnswerBox, row.answerBox);
+    Apply(enabled, Control::HelpMenu, row.helpMenu);
+    Apply(shown, Label::AskedChar, row.askedCharLabel);
+    Apply(shown, Label::Verdict, row.verdictLabel);
+    Apply(shown, Label::Notice, row.noticeLabel);
   }
+  void SetScoreShown(bool on) override { Apply(shown, Label::Score, on ? Shows::On : Shows::Off); }
+  bool ScoreShown() const override { return IsVisible(Label::Score); }
   bool IsEnabled(Control control) const { return enabled.count(control) != 0; }
-  void SetVisible(Label label, bool visible) override {
-    if (visible) shown.insert(label);
-    else shown.erase(label);
-  }
-  bool IsVisible(Label label) const override { return shown.count(label) != 0; }
+  bool IsVisible(Label label) const { return shown.count(label) != 0; }
   std::u16string Caption(Label label) const {
     auto it = captions.find(label);
     return it == captions.end() ? std::u16string() : it->second;
   }
 
   std::u16string AnswerText() const override { return answer; }
-  std::u16string AnswerFirstLine() const override { return answer.substr(0, answer.find(u'\n')); }
   void ClearAnswer() override {
     if (answer.empty()) return;
     answer.clear();
@@ -164,6 +171,12 @@ class FakeGameView : public GameView, public RichTextView {
     }
   }
   void AppendLine(const std::u16string& line) override { viewText += line + u'\n'; }
+
+  template <typename Id>
+  static void Apply(std::set<Id>& on, Id id, Shows shows) {
+    if (shows == Shows::On) on.insert(id);
+    if (shows == Shows::Off) on.erase(id);
+  }
 
   // Whether any box shown so far reads exactly text (with its kind prefix).
   bool Showed(const std::u16string& box) const {

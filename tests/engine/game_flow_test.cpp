@@ -24,6 +24,7 @@ namespace {
 
 using testing::FakeDirectoryLister;
 using testing::FakeFileReader;
+using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
 
@@ -68,7 +69,7 @@ struct Game {
 
   Game() {
     directories.AddFile("/game/pelorin", 500000);
-    view.onAnswerChange = [this] { flow.MemoAnswerChange(); };
+    view.onAnswerChange = [this] { flow.OnAnswerChanged(); };
     view.files = &files;
   }
 
@@ -79,8 +80,8 @@ struct Game {
 
   // Opened, then the start-up tick.
   void Start() {
-    flow.FormCreate();
-    flow.Timer1Timer();
+    flow.OnWindowCreated();
+    flow.OnTimerTick();
   }
 
   // Ready with two varied texts.
@@ -96,7 +97,7 @@ struct Game {
   // Answers the posed question exactly and judges it.
   void JudgeExactly() {
     view.Type(DecimalCount());
-    flow.BtnStartClick();
+    flow.OnStartClicked();
   }
   std::u16string DecimalCount() const {
     int n = 0;
@@ -109,28 +110,28 @@ struct Game {
 // What the player sees of the commands and the labels that tell the states
 // apart.
 struct Controls {
-  bool start, mondaiBun, pass, answerBox;
+  bool start, drawText, pass, answerBox;
   std::u16string startCaption;
-  bool vesk, hantei, seikai, help;
+  bool asked, verdict, notice, help;
 
   friend bool operator==(const Controls& a, const Controls& b) {
-    return a.start == b.start && a.mondaiBun == b.mondaiBun && a.pass == b.pass &&
-           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.vesk == b.vesk &&
-           a.hantei == b.hantei && a.seikai == b.seikai && a.help == b.help;
+    return a.start == b.start && a.drawText == b.drawText && a.pass == b.pass &&
+           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.asked == b.asked &&
+           a.verdict == b.verdict && a.notice == b.notice && a.help == b.help;
   }
   friend std::ostream& operator<<(std::ostream& os, const Controls& c) {
-    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', mondaiBun "
-              << c.mondaiBun << ", pass " << c.pass << ", answerBox " << c.answerBox << ", vesk "
-              << c.vesk << ", hantei " << c.hantei << ", seikai " << c.seikai << ", help " << c.help;
+    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', drawText "
+              << c.drawText << ", pass " << c.pass << ", answerBox " << c.answerBox << ", asked "
+              << c.asked << ", verdict " << c.verdict << ", notice " << c.notice << ", help " << c.help;
   }
 };
 
 Controls ControlsOf(const FakeGameView& v) {
-  return {v.IsEnabled(Control::BtnStart),   v.IsEnabled(Control::BtnMondaiBun),
-          v.IsEnabled(Control::BtnPass),    v.IsEnabled(Control::MemoAnswer),
-          v.startCaption,                   v.IsVisible(Label::LblVesk),
-          v.IsVisible(Label::LblHantei),    v.IsVisible(Label::LblSeikai),
-          v.IsEnabled(Control::Help1)};
+  return {v.IsEnabled(Control::StartButton),   v.IsEnabled(Control::DrawTextButton),
+          v.IsEnabled(Control::PassButton),    v.IsEnabled(Control::AnswerBox),
+          v.startCaption,                   v.IsVisible(Label::AskedChar),
+          v.IsVisible(Label::Verdict),    v.IsVisible(Label::Notice),
+          v.IsEnabled(Control::HelpMenu)};
 }
 
 // The states of play and the controls each one shows.
@@ -181,7 +182,7 @@ Controls Reach(Game& g, Play state) {
   };
   switch (state) {
     case Play::Opened:
-      g.flow.FormCreate();
+      g.flow.OnWindowCreated();
       break;
     case Play::Searching:
       g.AddText("/texts/a.txt", VariedText());
@@ -196,40 +197,40 @@ Controls Reach(Game& g, Play state) {
       break;
     case Play::QuestionPosed:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
     case Play::AnswerTyped:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.Answer(g.DecimalCount());
       break;
     case Play::Judging:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.Answer(u"7");
       g.view.onReadText = seeOnce;
-      g.flow.BtnStartClick();
+      g.flow.OnStartClicked();
       break;
     case Play::Judged:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.JudgeExactly();
       break;
     case Play::Passed:
       g.StartReady();
-      g.flow.BtnMondaiBunClick();
-      g.flow.BtnPassClick();
+      g.flow.OnDrawTextClicked();
+      g.flow.OnPassClicked();
       break;
     case Play::GameOver:
       g.StartReady();
       g.flow.State().QuestionNo = 10;
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.JudgeExactly();
       break;
     case Play::TextNotLoaded:
       g.StartReady();
       g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       g.view.failingPaths.clear();
       break;
   }
@@ -260,13 +261,13 @@ struct Transition {
 void Fire(Game& g, Event event) {
   switch (event) {
     case Event::Draw:
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
     case Event::Start:
-      g.flow.BtnStartClick();
+      g.flow.OnStartClicked();
       break;
     case Event::Pass:
-      g.flow.BtnPassClick();
+      g.flow.OnPassClicked();
       break;
     case Event::Type7:
       g.Answer(u"7");
@@ -276,11 +277,11 @@ void Fire(Game& g, Event event) {
       break;
     case Event::Enter:
       g.Answer(g.DecimalCount());
-      g.flow.MemoAnswerKeyDown(kEnterKey);
+      g.flow.OnEnterPressed();
       break;
     case Event::DrawViewFails:
       g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.BtnMondaiBunClick();
+      g.flow.OnDrawTextClicked();
       break;
   }
 }
@@ -320,13 +321,158 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// What the window shows against the phase table: after each step the flow
+// is in the phase named, and every command and label shows what that phase's
+// row gives it, or, where the row leaves it as it was, what it showed as the
+// phase began.
+struct ShownCell {
+  const char* name;
+  Shows PhaseRow::*cell;
+  bool (*shown)(const FakeGameView&);
+};
+
+const ShownCell kShownCells[] = {
+    {"start button", &PhaseRow::startButton, [](const FakeGameView& v) { return v.IsEnabled(Control::StartButton); }},
+    {"draw button", &PhaseRow::drawTextButton,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::DrawTextButton); }},
+    {"pass button", &PhaseRow::passButton, [](const FakeGameView& v) { return v.IsEnabled(Control::PassButton); }},
+    {"answer box", &PhaseRow::answerBox, [](const FakeGameView& v) { return v.IsEnabled(Control::AnswerBox); }},
+    {"help menu", &PhaseRow::helpMenu, [](const FakeGameView& v) { return v.IsEnabled(Control::HelpMenu); }},
+    {"asked character", &PhaseRow::askedCharLabel, [](const FakeGameView& v) { return v.IsVisible(Label::AskedChar); }},
+    {"verdict", &PhaseRow::verdictLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Verdict); }},
+    {"notice", &PhaseRow::noticeLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Notice); }},
+};
+
+struct PhaseStep {
+  const char* name;
+  std::function<void(Game&)> arrange;
+  std::function<void(Game&)> step;
+  Phase phase;
+  friend void PrintTo(const PhaseStep& s, std::ostream* os) { *os << s.name; }
+};
+
+class PhaseShown : public ::testing::TestWithParam<PhaseStep> {};
+
+TEST_P(PhaseShown, AsItsRowGivesIt) {
+  const PhaseStep& s = GetParam();
+  Game g;
+  s.arrange(g);
+  // What the phase found as it was shown: a step can pass through several.
+  FakeGameView before = g.view;
+  g.view.beforePhase = [&] { before = g.view; };
+  s.step(g);
+  g.view.beforePhase = nullptr;
+  ASSERT_EQ(g.flow.CurrentPhase(), s.phase);
+  const PhaseRow& row = RowOf(s.phase);
+  for (const ShownCell& c : kShownCells) {
+    const Shows cell = row.*c.cell;
+    const bool expected = cell == Shows::AsLeft ? c.shown(before) : cell == Shows::On;
+    EXPECT_EQ(c.shown(g.view), expected) << c.name;
+  }
+  EXPECT_EQ(g.view.startCaption, row.startCaption);
+}
+
+// A text that one question uses up: twelve of its first character, and
+// too few others to serve again once they are gone.
+std::string TextUsedUpByOneQuestion() { return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n"; }
+
+const auto kFrom = [](Play state) { return [state](Game& g) { Reach(g, state); }; };
+const auto kTyping = [](std::u16string typed) { return [typed](Game& g) { g.Answer(typed); }; };
+const auto kOnDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
+const auto kOnStart = [](Game& g) { g.flow.OnStartClicked(); };
+const auto kOnPass = [](Game& g) { g.flow.OnPassClicked(); };
+const auto kOnDrawFailing = [](Game& g) {
+  g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
+  g.flow.OnDrawTextClicked();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PhaseShown,
+    ::testing::Values(
+        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.OnWindowCreated(); }, Phase::Opened},
+        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.OnTimerTick(); }, Phase::NoTexts},
+        PhaseStep{"TickFindsTexts",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.flow.OnWindowCreated();
+                  },
+                  [](Game& g) { g.flow.OnTimerTick(); }, Phase::Ready},
+        PhaseStep{"ReadyDraw", kFrom(Play::Ready), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"ReadyDrawFails", kFrom(Play::Ready), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"PosedTypeSeven", kFrom(Play::QuestionPosed), kTyping(u"7"), Phase::JudgeOffered},
+        PhaseStep{"PosedTypeZero", kFrom(Play::QuestionPosed), kTyping(u"0"), Phase::AnswerChanged},
+        PhaseStep{"PosedTypeALetter", kFrom(Play::QuestionPosed), kTyping(u"a"), Phase::AnswerChanged},
+        PhaseStep{"ChangedTypeSeven",
+                  [](Game& g) {
+                    Reach(g, Play::QuestionPosed);
+                    g.Answer(u"-3");
+                  },
+                  kTyping(u"7"), Phase::JudgeOffered},
+        PhaseStep{"OfferedEmptied", kFrom(Play::AnswerTyped), kTyping(u""), Phase::JudgeOffered},
+        PhaseStep{"OfferedJudgedExactly", kFrom(Play::AnswerTyped), kOnStart, Phase::JudgedExact},
+        PhaseStep{"OfferedJudgedWrong",
+                  [](Game& g) {
+                    Reach(g, Play::QuestionPosed);
+                    g.Answer(u"999");
+                  },
+                  kOnStart, Phase::JudgedNearOrWrong},
+        PhaseStep{"PosedPass", kFrom(Play::QuestionPosed), kOnPass, Phase::Passed},
+        PhaseStep{"PassedPass", kFrom(Play::Passed), kOnPass, Phase::Passed},
+        PhaseStep{"PassedStart", kFrom(Play::Passed), kOnStart, Phase::QuestionPosed},
+        PhaseStep{"PassedDrawFails", kFrom(Play::Passed), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"JudgedDrawFails", kFrom(Play::Judged), kOnDrawFailing, Phase::TextNotLoaded},
+        PhaseStep{"JudgedStart", kFrom(Play::Judged), kOnStart, Phase::QuestionPosed},
+        // The box is off and keeps the answer: a change offers nothing.
+        PhaseStep{"JudgedBoxChanged", kFrom(Play::Judged), kTyping(u"5"), Phase::JudgedExact},
+        PhaseStep{"TenthJudged", kFrom(Play::AnswerTyped),
+                  [](Game& g) {
+                    g.flow.State().QuestionNo = 10;
+                    g.flow.OnStartClicked();
+                  },
+                  Phase::GameOver},
+        PhaseStep{"GameOverDraw", kFrom(Play::GameOver), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"NotLoadedDraw", kFrom(Play::TextNotLoaded), kOnDraw, Phase::QuestionPosed},
+        PhaseStep{"JudgedOnTheOnlyText",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.Start();
+                    g.flow.OnDrawTextClicked();
+                  },
+                  [](Game& g) { g.JudgeExactly(); }, Phase::OnlyThisText},
+        PhaseStep{"PassedOnTheOnlyText",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", VariedText());
+                    g.Start();
+                    g.flow.OnDrawTextClicked();
+                  },
+                  kOnPass, Phase::OnlyThisText},
+        PhaseStep{"JudgedTextUsedUp",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+                    g.AddText("/texts/b.txt", VariedText());
+                    g.random.firstAlways = true;
+                    g.Start();
+                    g.flow.OnDrawTextClicked();
+                  },
+                  [](Game& g) { g.JudgeExactly(); }, Phase::ThisTextUsedUp},
+        PhaseStep{"PassedTextUsedUp",
+                  [](Game& g) {
+                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+                    g.AddText("/texts/b.txt", VariedText());
+                    g.random.firstAlways = true;
+                    g.Start();
+                    g.flow.OnDrawTextClicked();
+                  },
+                  kOnPass, Phase::ThisTextUsedUp}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
   Game g;
   g.records.record = GameRecord{1, 240, 810};
-  g.flow.FormCreate();
+  g.flow.OnWindowCreated();
   EXPECT_EQ(g.flow.State().AppDir, "/game/");
   EXPECT_EQ(g.records.paths, std::vector<std::string>{"/game/data/record.dat"});
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"810 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"810 ");
   EXPECT_EQ(g.view.viewText, u"\n     Pelorin\n" + std::u16string(21, u' ') +
                                  std::u16string(text::kCredit) + u"\n");
   EXPECT_TRUE(g.view.windowInputMethodOff);
@@ -336,9 +482,9 @@ TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
 TEST(StartUp, AFailedRecordReadSkipsTheRestOfCreation) {
   Game g;
   g.records.failReads = true;
-  EXPECT_THROW(g.flow.FormCreate(), RecordError);
+  EXPECT_THROW(g.flow.OnWindowCreated(), RecordError);
   EXPECT_EQ(g.flow.State().HighScore, 0);
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"");
   EXPECT_FALSE(g.view.windowInputMethodOff);
   EXPECT_EQ(g.seeds, 0);
 }
@@ -347,21 +493,21 @@ TEST(StartUp, TheTickWithoutTextsShowsTheLongMessageAndEnablesNothing) {
   Game g;
   g.Start();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kNoTextsAtStartup)});
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"");
+  EXPECT_EQ(g.view.Caption(Label::Notice), u"");
   EXPECT_FALSE(g.view.timerRunning);
-  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+  EXPECT_FALSE(g.view.IsEnabled(Control::HelpMenu));
 }
 
 TEST(StartUp, TheTickShowsTheLoadingTextWhileSearchingAndThenAsksForAText) {
   Game g;
   g.AddText("/texts/a.txt", VariedText());
   std::u16string duringSearch;
-  g.view.onPump = [&] { duringSearch = g.view.Caption(Label::LblSeikai); };
+  g.view.onPump = [&] { duringSearch = g.view.Caption(Label::Notice); };
   g.Start();
   EXPECT_EQ(duringSearch, text::kLoading);
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), text::kPressQuestionText);
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_EQ(g.view.Caption(Label::Notice), text::kPressQuestionText);
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
   EXPECT_EQ(g.flow.State().AllTextFiles, std::vector<std::string>{"/texts/a.txt"});
   EXPECT_TRUE(g.view.boxes.empty());
 }
@@ -373,14 +519,14 @@ TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
   g.view.onPump = [&] {
     if (g.view.pumps == 2) {
       g.view.closeAllowed = true;
-      g.flow.FormClose();
+      g.flow.OnWindowClosed();
     }
   };
   g.Start();
   EXPECT_EQ(g.view.pumps, 2);
   EXPECT_TRUE(g.view.boxes.empty());
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnMondaiBun));
-  EXPECT_FALSE(g.view.IsEnabled(Control::Help1));
+  EXPECT_FALSE(g.view.IsEnabled(Control::DrawTextButton));
+  EXPECT_FALSE(g.view.IsEnabled(Control::HelpMenu));
   EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
 }
 
@@ -389,8 +535,8 @@ TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
   Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   EXPECT_EQ(g.view.startCaption, kJudge);
-  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+  EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
+  EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
 }
 
 TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
@@ -399,8 +545,8 @@ TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
     Reach(g, Play::QuestionPosed);
     g.Answer(typed);
     EXPECT_EQ(g.view.startCaption, kStart);
-    EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
-    EXPECT_FALSE(g.view.IsEnabled(Control::BtnPass));
+    EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
+    EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
     EXPECT_TRUE(g.view.boxes.empty());
   }
 }
@@ -413,7 +559,7 @@ TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.answer, u"");
   EXPECT_TRUE(g.view.answerFocused);
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
 }
 
 TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
@@ -421,26 +567,21 @@ TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
   Reach(g, Play::QuestionPosed);
   g.Answer(u"7");
   g.Answer(u"");
-  EXPECT_TRUE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
   EXPECT_EQ(g.view.startCaption, kJudge);
-  g.flow.MemoAnswerKeyDown(kEnterKey);
-  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
-  EXPECT_FALSE(g.view.IsVisible(Label::LblHantei));
+  g.flow.OnEnterPressed();
+  EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
+  EXPECT_FALSE(g.view.IsVisible(Label::Verdict));
+  // Not even the judge's refusal: Enter in an empty box is no command.
+  EXPECT_TRUE(g.view.boxes.empty());
 }
 
 TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
   Game g;
   Reach(g, Play::QuestionPosed);
   g.view.answer = u"7";
-  g.flow.MemoAnswerKeyDown(kEnterKey);
+  g.flow.OnEnterPressed();
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::QuestionPosed));
-}
-
-TEST(Answering, OtherKeysDoNotJudge) {
-  Game g;
-  Reach(g, Play::AnswerTyped);
-  g.flow.MemoAnswerKeyDown('7');
-  EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
 }
 
 TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
@@ -448,7 +589,7 @@ TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
   Reach(g, Play::AnswerTyped);
   g.view.answer.clear();
   const std::u16string before = g.view.viewText;
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.viewText, before);
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
@@ -461,7 +602,7 @@ TEST(Judging, TheNoticeIsShownWhileCountingAndErasedAfterTheVerdict) {
   Reach(g, Play::AnswerTyped);
   bool shownWhileCounting = false;
   g.view.onReadText = [&] { shownWhileCounting = g.view.noticeShown; };
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_TRUE(shownWhileCounting);
   EXPECT_FALSE(g.view.noticeShown);
 }
@@ -471,15 +612,15 @@ TEST(Judging, AnExactAnswerScoresAndLeavesTheCorrectAnswerHidden) {
   g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.flow.State().QuestionChar, u"ね");
   g.Answer(u"12");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"○");
-  EXPECT_FALSE(g.view.IsVisible(Label::LblSeikai));
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), u"○");
+  EXPECT_FALSE(g.view.IsVisible(Label::Notice));
   EXPECT_EQ(g.flow.State().Score, 112);
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"112 ");
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"112 ");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
   EXPECT_EQ(g.flow.State().QuestionNo, 2);
 }
 
@@ -488,24 +629,57 @@ TEST(Judging, AWrongAnswerShowsTheCorrectOne) {
   g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.Answer(u"3");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblHantei), u"×");
-  EXPECT_TRUE(g.view.IsVisible(Label::LblSeikai));
-  EXPECT_EQ(g.view.Caption(Label::LblSeikai), u"正解: 12個");
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), u"×");
+  EXPECT_TRUE(g.view.IsVisible(Label::Notice));
+  EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
   EXPECT_EQ(g.flow.State().Score, 0);
 }
+
+// The verdict's mark, and the correct count beside it for any answer that
+// is not exact, near ones included.
+struct VerdictCase {
+  const char* name;
+  std::u16string answer;  // the text holds twelve of the asked character
+  std::u16string mark;
+  bool countShown;
+  friend void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class VerdictShows : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(VerdictShows, WithTheCorrectCountUnlessExact) {
+  const VerdictCase& c = GetParam();
+  Game g;
+  g.AddText("/texts/a.txt", TextOpeningWith("ね", 12));
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.OnDrawTextClicked();
+  g.Answer(c.answer);
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::Verdict), c.mark);
+  EXPECT_TRUE(g.view.IsVisible(Label::Verdict));
+  EXPECT_EQ(g.view.IsVisible(Label::Notice), c.countShown);
+  if (c.countShown) EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExactNearAndMissed, VerdictShows,
+    ::testing::Values(VerdictCase{"Exact", u"12", u"○", false}, VerdictCase{"NearUnder", u"11", u"△", true},
+                      VerdictCase{"NearOver", u"13", u"△", true}, VerdictCase{"Missed", u"14", u"×", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
   Game g;
   g.StartReady();
   g.flow.State().QuestionNo = 3;
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.JudgeExactly();
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第3問");
-  g.flow.BtnStartClick();
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第4問");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第3問");
+  g.flow.OnStartClicked();
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第4問");
 }
 
 TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated) {
@@ -514,16 +688,16 @@ TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated)
   g.AddText("/texts/b.txt", VariedText());
   g.random.firstAlways = true;
   g.Start();
-  g.flow.BtnMondaiBunClick();
-  ASSERT_EQ(g.view.Caption(Label::LblYomi), u"ひらがな");
+  g.flow.OnDrawTextClicked();
+  ASSERT_EQ(g.view.Caption(Label::ReadingHint), u"ひらがな");
   g.flow.State().Score = 40;
-  g.flow.BtnPassClick();
+  g.flow.OnPassClicked();
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
   EXPECT_EQ(g.flow.State().Score, 40);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"");
-  EXPECT_EQ(g.view.Caption(Label::LblYomi), u"");
-  g.flow.BtnPassClick();
+  EXPECT_TRUE(g.view.IsVisible(Label::AskedChar));
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), u"");
+  EXPECT_EQ(g.view.Caption(Label::ReadingHint), u"");
+  g.flow.OnPassClicked();
   EXPECT_EQ(ControlsOf(g.view), Expected(Play::Passed));
 }
 
@@ -546,22 +720,22 @@ TEST_P(NewQuestionShows, TheCharacterItsHintAnEmptyFocusedBoxAndTheText) {
   g.AddText("/texts/a.txt", TextOpeningWith(c.character, 2));
   g.random.firstAlways = true;
   g.Start();
-  g.view.captions[Label::LblYomi] = u"前の読み";
+  g.view.captions[Label::ReadingHint] = u"前の読み";
   g.view.answer = u"12";
   g.view.answerFocused = false;
   g.view.baseSize = 28;
   g.view.baseColor = {128, 0, 128};
   g.view.baseStyle = {true, true, true, true};
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
 
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), c.asked);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblVesk));
-  EXPECT_EQ(g.view.Caption(Label::LblYomi), c.hint);
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), c.asked);
+  EXPECT_TRUE(g.view.IsVisible(Label::AskedChar));
+  EXPECT_EQ(g.view.Caption(Label::ReadingHint), c.hint);
   EXPECT_EQ(g.view.answer, u"");
   EXPECT_TRUE(g.view.answerFocused);
-  EXPECT_TRUE(g.view.IsEnabled(Control::MemoAnswer));
-  EXPECT_EQ(g.view.Caption(Label::LblFileName), u"/texts/a.txt");
+  EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
+  EXPECT_EQ(g.view.Caption(Label::FileName), u"/texts/a.txt");
   EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
   EXPECT_EQ(g.view.baseSize, 13);
   EXPECT_EQ(g.view.baseColor, (Rgb{0, 0, 0}));
@@ -578,14 +752,14 @@ TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
   Game g;
   g.StartReady();
   g.flow.State().HighScore = 650;
-  g.view.captions[Label::LblTotalScore] = u"999 ";
-  g.flow.BtnMondaiBunClick();
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
-  g.flow.BtnPassClick();
-  g.view.captions[Label::LblTotalScore] = u"999 ";
-  g.flow.BtnMondaiBunClick();
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  g.view.captions[Label::Score] = u"999 ";
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"650 ");
+  g.flow.OnPassClicked();
+  g.view.captions[Label::Score] = u"999 ";
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
 }
 
 TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
@@ -593,7 +767,7 @@ TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
   Reach(g, Play::TextNotLoaded);
   EXPECT_THAT(g.view.boxes, ::testing::ElementsAre(Info(text::kCannotLoadView)));
   EXPECT_EQ(g.flow.State().QuestionChar, u"");
-  EXPECT_EQ(g.view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
 }
 
 TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
@@ -603,20 +777,20 @@ TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
   g.Start();
   g.random.firstAlways = true;
   g.flow.State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.flow.State().QuestionChar, u"あ");
   g.JudgeExactly();
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   ASSERT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
   g.view.loadedPath.clear();
   g.view.viewText.clear();
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
 
   EXPECT_EQ(g.view.loadedPath, "/texts/a.txt");
   EXPECT_EQ(g.view.viewText.substr(0, 3), u"あいう");
   EXPECT_EQ(g.flow.State().QuestionChar, u"い");
-  EXPECT_EQ(g.view.Caption(Label::LblVesk), u"い");
+  EXPECT_EQ(g.view.Caption(Label::AskedChar), u"い");
   EXPECT_EQ(g.view.boxes.back(), Info(text::kCannotReadText));
 }
 
@@ -682,21 +856,21 @@ TEST(EndOfGame, ANewHighScoreBlinksFromTheFirstBoxUntilTheNextTextIsDrawn) {
   EXPECT_EQ(g.view.boxes.front(), Info(text::kNewHighScore));
   EXPECT_EQ(blinkingAtBoxes, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(g.flow.State().HighScore, 650);
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"500 ");
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"500 ");
 
   // Each tick toggles the score label.
-  g.flow.Timer1Timer();
-  EXPECT_FALSE(g.view.IsVisible(Label::LblTotalScore));
-  g.flow.Timer1Timer();
-  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
-  g.flow.Timer1Timer();
+  g.flow.OnTimerTick();
+  EXPECT_FALSE(g.view.IsVisible(Label::Score));
+  g.flow.OnTimerTick();
+  EXPECT_TRUE(g.view.IsVisible(Label::Score));
+  g.flow.OnTimerTick();
 
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   EXPECT_FALSE(g.flow.State().ScoreBlink);
   EXPECT_FALSE(g.view.timerRunning);
-  EXPECT_TRUE(g.view.IsVisible(Label::LblTotalScore));
-  EXPECT_EQ(g.view.Caption(Label::LblHighScore), u"650 ");
-  EXPECT_EQ(g.view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_TRUE(g.view.IsVisible(Label::Score));
+  EXPECT_EQ(g.view.Caption(Label::HighScore), u"650 ");
+  EXPECT_EQ(g.view.Caption(Label::Score), u"0 ");
 }
 
 TEST(EndOfGame, AScoreEqualToTheHighScoreIsNoNewHighScore) {
@@ -725,7 +899,7 @@ TEST(EndOfGame, TheGameIsResetOnlyAfterTheBoxes) {
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
   EXPECT_EQ(g.flow.State().Score, 0);
   EXPECT_EQ(g.flow.State().TextFileList, g.flow.State().AllTextFiles);
-  EXPECT_FALSE(g.view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
   EXPECT_EQ(g.records.writes.back(), (GameRecord{1, 0, 900}));
 }
 
@@ -748,7 +922,7 @@ TEST(EndOfGame, AFailedSaveIsShownAndTheGameStillEnds) {
 TEST(Closing, AtQuestionOneTheWindowClosesWithoutABoxOrASave) {
   Game g;
   g.StartReady();
-  EXPECT_TRUE(g.flow.FormCloseQuery());
+  EXPECT_TRUE(g.flow.OnCloseRequested());
   EXPECT_TRUE(g.view.boxes.empty());
   EXPECT_TRUE(g.records.writes.empty());
 }
@@ -768,7 +942,7 @@ TEST_P(CloseQuery, AfterAJudgedQuestionAsksWhetherToSave) {
   g.flow.State().Score = 380;
   g.flow.State().HighScore = 700;
   g.view.confirmAnswers = {GetParam().answer};
-  EXPECT_EQ(g.flow.FormCloseQuery(), GetParam().closes);
+  EXPECT_EQ(g.flow.OnCloseRequested(), GetParam().closes);
   EXPECT_EQ(g.view.boxes,
             std::vector<std::u16string>{u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]"});
   if (GetParam().saves) {
@@ -788,7 +962,7 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
   g.flow.State().QuestionNo = 3;
   g.records.failWrites = true;
   g.view.confirmAnswers = {Answer::Yes};
-  EXPECT_FALSE(g.flow.FormCloseQuery());
+  EXPECT_FALSE(g.flow.OnCloseRequested());
   EXPECT_NE(g.view.boxes.back().find(u"No space left on device"), std::u16string::npos);
   // What stays in memory is what the file holds: no unsaved resume point.
   EXPECT_EQ(g.flow.State().GameRecord, GameRecord{});
@@ -797,7 +971,7 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
 TEST(Closing, TheCloseReleasesBothLists) {
   Game g;
   g.StartReady();
-  g.flow.FormClose();
+  g.flow.OnWindowClosed();
   EXPECT_TRUE(g.flow.State().TextFileList.empty());
   EXPECT_TRUE(g.flow.State().AllTextFiles.empty());
 }
@@ -808,9 +982,9 @@ TEST(Scoring, AScoreNearTheLimitWrapsInsteadOfOverflowing) {
   g.random.firstAlways = true;
   g.Start();
   g.flow.State().Score = INT32_MAX - 50;
-  g.flow.BtnMondaiBunClick();
+  g.flow.OnDrawTextClicked();
   g.Answer(u"12");
-  g.flow.BtnStartClick();
+  g.flow.OnStartClicked();
   EXPECT_EQ(g.flow.State().Score, INT32_MIN + 61);
 }
 
@@ -846,7 +1020,7 @@ TEST_P(Failures, AreHandledOnlyWhenExpected) {
   }
 }
 
-const auto kDraw = [](Game& g) { g.flow.BtnMondaiBunClick(); };
+const auto kDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
 const auto kEndGame = [](Game& g) {
   g.flow.State().QuestionNo = 10;
   g.flow.EndGame();

@@ -30,6 +30,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::Control;
 
 std::string Fixture(const std::string& name) {
   return std::string(PELORIN_TEST_DATA) + "/pool/" + name;
@@ -67,8 +68,8 @@ class PoolTest : public ::testing::Test {
  protected:
   PoolTest() {
     view.files = &files;
-    view.onAnswerChange = [this] { flow.MemoAnswerChange(); };
-    view.enabled = {Control::BtnMondaiBun, Control::Help1};
+    view.onAnswerChange = [this] { flow.OnAnswerChanged(); };
+    view.enabled = {Control::DrawTextButton, Control::HelpMenu};
     // Out of reach, so that no game here brings the high-score box.
     flow.State().HighScore = 1000000;
   }
@@ -82,18 +83,18 @@ class PoolTest : public ::testing::Test {
   void Click(Control button) {
     ASSERT_TRUE(view.IsEnabled(button)) << "clicked a disabled button";
     switch (button) {
-      case Control::BtnMondaiBun: flow.BtnMondaiBunClick(); break;
-      case Control::BtnStart: flow.BtnStartClick(); break;
-      case Control::BtnPass: flow.BtnPassClick(); break;
+      case Control::DrawTextButton: flow.OnDrawTextClicked(); break;
+      case Control::StartButton: flow.OnStartClicked(); break;
+      case Control::PassButton: flow.OnPassClicked(); break;
       default: FAIL() << "not a button";
     }
   }
 
   // Types an answer into the posed question and has it judged.
   void AnswerAndJudge() {
-    ASSERT_TRUE(view.IsEnabled(Control::MemoAnswer));
+    ASSERT_TRUE(view.IsEnabled(Control::AnswerBox));
     view.Type(u"1");
-    Click(Control::BtnStart);
+    Click(Control::StartButton);
   }
 
   GameState& state() { return flow.State(); }
@@ -126,11 +127,11 @@ TEST_P(TextTakenTest, BesideAnotherTextIsTakenOrDroppedWithoutAMessage) {
   EXPECT_THAT(view.boxes, IsEmpty());
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_c.txt")));
   if (c.taken) {
-    EXPECT_EQ(state().MondaiFile, Fixture(c.file));
+    EXPECT_EQ(state().LastTriedFile, Fixture(c.file));
     EXPECT_EQ(state().CandidateText.size(), c.units);
     EXPECT_THAT(random.ranges, ElementsAre(2u));
   } else {
-    EXPECT_EQ(state().MondaiFile, Fixture("text_c.txt"));
+    EXPECT_EQ(state().LastTriedFile, Fixture("text_c.txt"));
     EXPECT_EQ(state().CandidateText.substr(0, 9), u"The quick");
     EXPECT_THAT(random.ranges, ElementsAre(2u, 1u));
   }
@@ -144,7 +145,7 @@ TEST_P(TextTakenTest, AsTheOnlyEntryStaysAndIfDroppedBringsTheMissingTextsBox) {
   EXPECT_EQ(flow.DrawQuestionText(), c.taken);
 
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture(c.file)));
-  EXPECT_EQ(state().MondaiFile, Fixture(c.file));
+  EXPECT_EQ(state().LastTriedFile, Fixture(c.file));
   if (c.taken) {
     EXPECT_THAT(view.boxes, IsEmpty());
     EXPECT_EQ(state().CandidateText.size(), c.units);
@@ -186,7 +187,7 @@ TEST_F(PoolTest, TheDrawnPositionChoosesTheEntryAndOnlyThatEntryLeaves) {
 
   ASSERT_TRUE(flow.DrawQuestionText());
 
-  EXPECT_EQ(state().MondaiFile, Fixture("text_b.txt"));
+  EXPECT_EQ(state().LastTriedFile, Fixture("text_b.txt"));
   EXPECT_EQ(state().CandidateText, u"abcdefghijklmnopqrstuvwxyz01234\r\n");
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_a.txt"), Fixture("text_c.txt")));
   EXPECT_THAT(random.ranges, ElementsAre(3u));
@@ -198,7 +199,7 @@ TEST_F(PoolTest, TooShortTextsMetOnTheWayAreAllDroppedInOnePress) {
 
   ASSERT_TRUE(flow.DrawQuestionText());
 
-  EXPECT_EQ(state().MondaiFile, Fixture("text_c.txt"));
+  EXPECT_EQ(state().LastTriedFile, Fixture("text_c.txt"));
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_c.txt")));
   EXPECT_THAT(random.ranges, ElementsAre(4u, 3u, 2u, 1u));
   EXPECT_THAT(view.boxes, IsEmpty());
@@ -221,7 +222,7 @@ TEST_P(UnreadableTextTest, BringsTheReadBoxAndStaysInTheList) {
   EXPECT_FALSE(flow.DrawQuestionText());
 
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kCannotReadText)));
-  EXPECT_EQ(state().MondaiFile, path);
+  EXPECT_EQ(state().LastTriedFile, path);
   EXPECT_THAT(state().TextFileList, ElementsAre(path, Fixture("text_c.txt")));
   EXPECT_EQ(state().CandidateText, u"before");
 }
@@ -263,15 +264,15 @@ TEST_F(PoolTest, WithoutTheCodePageConverterTheDrawBringsTheReadBoxAndTheGameGoe
         SetTexts({Fixture("text_a.txt"), Fixture("text_c.txt")});
         state().CandidateText = u"before";
         g_noCp932 = true;
-        Click(Control::BtnMondaiBun);
+        Click(Control::DrawTextButton);
         const bool readBox = view.boxes == std::vector<std::u16string>{Info(text::kCannotReadText)};
         const bool unchanged = state().CandidateText == u"before" && state().TextFileList.size() == 2 &&
-                               !view.IsVisible(Label::LblVesk) && view.IsEnabled(Control::BtnMondaiBun);
+                               !view.IsVisible(Label::AskedChar) && view.IsEnabled(Control::DrawTextButton);
         // The converter back, the next press poses a question.
         g_noCp932 = false;
         view.boxes.clear();
-        Click(Control::BtnMondaiBun);
-        const bool posed = view.boxes.empty() && view.IsVisible(Label::LblVesk);
+        Click(Control::DrawTextButton);
+        const bool posed = view.boxes.empty() && view.IsVisible(Label::AskedChar);
         std::fprintf(stderr, "box %d unchanged %d posed %d\n", readBox, unchanged, posed);
         std::exit(readBox && unchanged && posed ? 0 : 1);
       },
@@ -284,7 +285,7 @@ TEST_F(PoolTest, TextsDroppedBeforeAFailedReadStayDropped) {
   EXPECT_FALSE(flow.DrawQuestionText());
 
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kCannotReadText)));
-  EXPECT_EQ(state().MondaiFile, Fixture("no_such_text.txt"));
+  EXPECT_EQ(state().LastTriedFile, Fixture("no_such_text.txt"));
   EXPECT_THAT(state().TextFileList,
               ElementsAre(Fixture("no_such_text.txt"), Fixture("text_c.txt")));
 }
@@ -298,11 +299,11 @@ TEST_F(PoolTest, ANoTextDrawLeavesEveryControlAsItWas) {
   SetTexts({Fixture("utf16le.txt")});
   const auto enabledBefore = view.enabled;
 
-  Click(Control::BtnMondaiBun);
+  Click(Control::DrawTextButton);
 
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kNoTextsToDraw)));
   EXPECT_EQ(view.enabled, enabledBefore);
-  EXPECT_FALSE(view.IsVisible(Label::LblVesk));
+  EXPECT_FALSE(view.IsVisible(Label::AskedChar));
 }
 
 // --- After a question ---
@@ -318,7 +319,7 @@ class RemovalTest : public PoolTest, public ::testing::WithParamInterface<Remova
 
 TEST_P(RemovalTest, RemovesEveryUnitEqualToTheAskedCharacterAndNothingElse) {
   SetTexts({"/texts/other.txt"});
-  state().MondaiFile = state().QuestionFile = "/texts/current.txt";
+  state().LastTriedFile = state().QuestionFile = "/texts/current.txt";
   state().CandidateText = GetParam().candidate;
   state().QuestionChar = GetParam().questionChar;
 
@@ -351,7 +352,7 @@ struct RowCase {
   std::u16string candidate;  // before 'q', the asked character, is removed
   std::vector<std::string> list;
   std::u16string box;  // empty: none
-  bool mondaiBunOn, startOn, gameOver;
+  bool drawTextOn, startOn, gameOver;
 };
 
 class AfterQuestionRowTest : public PoolTest, public ::testing::WithParamInterface<RowCase> {};
@@ -365,17 +366,17 @@ TEST_P(AfterQuestionRowTest, AppliesExactlyOneRow) {
   // remains is asked of the text the question came from, not of the file
   // last tried.
   state().QuestionFile = "/texts/current.txt";
-  state().MondaiFile = "/texts/unreadable.txt";
+  state().LastTriedFile = "/texts/unreadable.txt";
   state().CandidateText = c.candidate;
   state().QuestionChar = u"q";
   state().QuestionNo = 5;
   state().Score = 42;
-  view.enabled = {Control::BtnStart, Control::BtnMondaiBun};
+  view.enabled = {Control::StartButton, Control::DrawTextButton};
 
   flow.AfterQuestion();
 
-  EXPECT_EQ(view.IsEnabled(Control::BtnMondaiBun), c.mondaiBunOn);
-  EXPECT_EQ(view.IsEnabled(Control::BtnStart), c.startOn);
+  EXPECT_EQ(view.IsEnabled(Control::DrawTextButton), c.drawTextOn);
+  EXPECT_EQ(view.IsEnabled(Control::StartButton), c.startOn);
   if (c.gameOver) {
     ASSERT_GE(view.boxes.size(), 2u);
     EXPECT_EQ(view.boxes.front(), Info(c.box));
@@ -427,54 +428,54 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PoolTest, ATextOf34BytesAnd18UnitsServesOneQuestion) {
   SetTexts({Fixture("wide16_crlf.txt"), Fixture("text_c.txt")});
 
-  Click(Control::BtnMondaiBun);
-  ASSERT_EQ(state().MondaiFile, Fixture("wide16_crlf.txt"));
+  Click(Control::DrawTextButton);
+  ASSERT_EQ(state().LastTriedFile, Fixture("wide16_crlf.txt"));
   EXPECT_EQ(state().QuestionChar, u"あ");
-  EXPECT_TRUE(view.IsVisible(Label::LblVesk));
+  EXPECT_TRUE(view.IsVisible(Label::AskedChar));
   AnswerAndJudge();
 
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kTextUsedUpChooseAnother)));
-  EXPECT_FALSE(view.IsEnabled(Control::BtnStart));
-  EXPECT_TRUE(view.IsEnabled(Control::BtnMondaiBun));
+  EXPECT_FALSE(view.IsEnabled(Control::StartButton));
+  EXPECT_TRUE(view.IsEnabled(Control::DrawTextButton));
 }
 
 TEST_F(PoolTest, ARepeatedPassRemovesNothingMoreAndBringsTheSameBoxAgain) {
   SetTexts({Fixture("text_b.txt")});
-  Click(Control::BtnMondaiBun);
+  Click(Control::DrawTextButton);
   ASSERT_EQ(state().QuestionChar, u"a");
 
-  Click(Control::BtnPass);
+  Click(Control::PassButton);
   const std::u16string afterFirstPass = state().CandidateText;
-  Click(Control::BtnPass);
+  Click(Control::PassButton);
 
   EXPECT_EQ(afterFirstPass, u"bcdefghijklmnopqrstuvwxyz01234\r\n");
   EXPECT_EQ(state().CandidateText, afterFirstPass);
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kOnlyThisText), Info(text::kOnlyThisText)));
-  EXPECT_FALSE(view.IsEnabled(Control::BtnMondaiBun));
-  EXPECT_TRUE(view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(view.IsEnabled(Control::DrawTextButton));
+  EXPECT_TRUE(view.IsEnabled(Control::StartButton));
 }
 
 TEST_F(PoolTest, WithOneTextOnlyEveryQuestionBringsTheOnlyTextBoxUntilTheGameEnds) {
   SetTexts({Fixture("text_b.txt")});  // 33 units: three questions keep 30
 
-  Click(Control::BtnMondaiBun);
+  Click(Control::DrawTextButton);
   for (int question = 1; question <= 3; ++question) {
-    if (question > 1) Click(Control::BtnStart);
+    if (question > 1) Click(Control::StartButton);
     AnswerAndJudge();
     ASSERT_EQ(view.boxes.size(), static_cast<std::size_t>(question));
     EXPECT_EQ(view.boxes.back(), Info(text::kOnlyThisText));
-    EXPECT_FALSE(view.IsEnabled(Control::BtnMondaiBun));
+    EXPECT_FALSE(view.IsEnabled(Control::DrawTextButton));
     EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_b.txt")));
   }
-  Click(Control::BtnStart);
+  Click(Control::StartButton);
   AnswerAndJudge();
 
   ASSERT_GE(view.boxes.size(), 6u);
   EXPECT_EQ(view.boxes[3], Info(text::kTextUsedUpGameOver));
   EXPECT_EQ(view.boxes.back(), Info(text::kRestartHint));
   EXPECT_EQ(state().QuestionNo, 1);
-  EXPECT_TRUE(view.IsEnabled(Control::BtnMondaiBun));
-  EXPECT_FALSE(view.IsEnabled(Control::BtnStart));
+  EXPECT_TRUE(view.IsEnabled(Control::DrawTextButton));
+  EXPECT_FALSE(view.IsEnabled(Control::StartButton));
 }
 
 TEST_F(PoolTest, TwoTextsArePlayedFromTheFirstDrawToTheEndOfTheGame) {
@@ -482,27 +483,27 @@ TEST_F(PoolTest, TwoTextsArePlayedFromTheFirstDrawToTheEndOfTheGame) {
   std::u16string asked;
 
   // A: it leaves the list; B remains, so no box while A keeps 30 units.
-  Click(Control::BtnMondaiBun);
-  EXPECT_EQ(state().MondaiFile, Fixture("text_a.txt"));
+  Click(Control::DrawTextButton);
+  EXPECT_EQ(state().LastTriedFile, Fixture("text_a.txt"));
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_b.txt")));
   for (int question = 1; question <= 3; ++question) {
-    if (question > 1) Click(Control::BtnStart);
+    if (question > 1) Click(Control::StartButton);
     asked += state().QuestionChar;
     AnswerAndJudge();
   }
   EXPECT_THAT(view.boxes, ElementsAre(Info(text::kTextUsedUpChooseAnother)));
-  EXPECT_FALSE(view.IsEnabled(Control::BtnStart));
+  EXPECT_FALSE(view.IsEnabled(Control::StartButton));
 
   // B: drawn as the only entry, it stays; two passes on its first character.
-  Click(Control::BtnMondaiBun);
-  EXPECT_EQ(state().MondaiFile, Fixture("text_b.txt"));
+  Click(Control::DrawTextButton);
+  EXPECT_EQ(state().LastTriedFile, Fixture("text_b.txt"));
   EXPECT_THAT(state().TextFileList, ElementsAre(Fixture("text_b.txt")));
   asked += state().QuestionChar;
-  Click(Control::BtnPass);
-  Click(Control::BtnPass);
-  EXPECT_FALSE(view.IsEnabled(Control::BtnMondaiBun));
+  Click(Control::PassButton);
+  Click(Control::PassButton);
+  EXPECT_FALSE(view.IsEnabled(Control::DrawTextButton));
   for (int question = 4; question <= 6; ++question) {
-    Click(Control::BtnStart);
+    Click(Control::StartButton);
     asked += state().QuestionChar;
     AnswerAndJudge();
   }
@@ -521,11 +522,11 @@ TEST_F(PoolTest, TwoTextsArePlayedFromTheFirstDrawToTheEndOfTheGame) {
   EXPECT_EQ(records.record->RecQuestionNo, 1);
 
   // The next draw starts a new game from the whole list.
-  Click(Control::BtnMondaiBun);
-  EXPECT_EQ(state().MondaiFile, Fixture("text_a.txt"));
+  Click(Control::DrawTextButton);
+  EXPECT_EQ(state().LastTriedFile, Fixture("text_a.txt"));
   EXPECT_EQ(state().CandidateText, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\n");
-  EXPECT_EQ(view.Caption(Label::LblTotalScore), u"0 ");
-  EXPECT_EQ(view.Caption(Label::LblMondaiNo), u"第1問");
+  EXPECT_EQ(view.Caption(Label::Score), u"0 ");
+  EXPECT_EQ(view.Caption(Label::QuestionNumber), u"第1問");
 }
 
 }  // namespace

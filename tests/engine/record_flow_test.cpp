@@ -44,6 +44,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Optional;
 using testing::FileSizeLimit;
+using testing::Control;
 using testing::FakeGameView;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
@@ -78,7 +79,7 @@ struct ProgramRun {
   ProgramRun(RandomSource& random, DirectoryLister& lister, FileReader& files, RecordStore& store,
       const std::string& executable)
       : flow(view, GameServices{random, lister, files, store, executable}) {
-    view.onAnswerChange = [this] { flow.MemoAnswerChange(); };
+    view.onAnswerChange = [this] { flow.OnAnswerChanged(); };
   }
   FakeGameView view;
   GameFlow flow;
@@ -144,9 +145,9 @@ TEST_P(RecordLoadTest, WindowCreationShowsTheHighScoreOfWhatTheRecordNameHolds) 
   auto run = Start();
   // A watchdog only: a start-up that waits for a writer would hang the run.
   ::alarm(30);
-  run->flow.FormCreate();
+  run->flow.OnWindowCreated();
   ::alarm(0);
-  EXPECT_EQ(run->view.Caption(Label::LblHighScore), GetParam().highScore);
+  EXPECT_EQ(run->view.Caption(Label::HighScore), GetParam().highScore);
   EXPECT_TRUE(run->view.windowInputMethodOff);
   EXPECT_TRUE(run->view.boxes.empty());
 }
@@ -174,10 +175,10 @@ TEST_F(RecordFlowTest, ARecordThePlayerMayNotReadStopsWindowCreationAfterTheLoad
   auto run = Start();
   auto createRefused = [&] {
     try {
-      run->flow.FormCreate();
+      run->flow.OnWindowCreated();
       return false;
     } catch (const RecordError&) {
-      return run->view.captions.count(Label::LblHighScore) == 0 && !run->view.windowInputMethodOff;
+      return run->view.captions.count(Label::HighScore) == 0 && !run->view.windowInputMethodOff;
     }
   };
   // Root reads anything, so a test run as root starts as nobody in a child.
@@ -210,14 +211,14 @@ TEST_P(ResumeOfferTest, DecliningOrNoOfferStartsAtQuestionOneAndLeavesTheFile) {
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   run->view.confirmAnswers = {Answer::No};
-  run->flow.FormCreate();
-  run->flow.Timer1Timer();
+  run->flow.OnWindowCreated();
+  run->flow.OnTimerTick();
 
-  ASSERT_TRUE(run->view.IsEnabled(Control::BtnMondaiBun)) << "the search found no text";
+  ASSERT_TRUE(run->view.IsEnabled(Control::DrawTextButton)) << "the search found no text";
   EXPECT_EQ(run->view.Showed(u"confirm: " + std::u16string(text::kResumeOffer)),
             GetParam().offered);
-  EXPECT_EQ(run->view.Caption(Label::LblMondaiNo), u"第1問");
-  EXPECT_EQ(run->view.Caption(Label::LblTotalScore), u"0 ");
+  EXPECT_EQ(run->view.Caption(Label::QuestionNumber), u"第1問");
+  EXPECT_EQ(run->view.Caption(Label::Score), u"0 ");
   EXPECT_EQ(FileBytes(RecordPath()), before);
 }
 
@@ -236,12 +237,12 @@ TEST_F(RecordFlowTest, AcceptingTheOfferGoesOnAtTheSavedQuestionWithTheSavedScor
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
   run->view.confirmAnswers = {Answer::Yes};
-  run->flow.FormCreate();
-  run->flow.Timer1Timer();
+  run->flow.OnWindowCreated();
+  run->flow.OnTimerTick();
 
   EXPECT_TRUE(run->view.Showed(u"confirm: " + std::u16string(text::kResumeOffer)));
-  EXPECT_EQ(run->view.Caption(Label::LblMondaiNo), u"第2問");
-  EXPECT_EQ(run->view.Caption(Label::LblTotalScore), u"240 ");
+  EXPECT_EQ(run->view.Caption(Label::QuestionNumber), u"第2問");
+  EXPECT_EQ(run->view.Caption(Label::Score), u"240 ");
   EXPECT_EQ(run->flow.State().QuestionNo, 2);
   EXPECT_EQ(run->flow.State().Score, 240);
   EXPECT_EQ(FileBytes(RecordPath()), before);
@@ -265,7 +266,7 @@ TEST_P(EndGameSaveTest, TheFileEndsAsOneTheStartUpScoreAndTheHighScore) {
   const EndCase& c = GetParam();
   if (c.atStart) SaveFile(*c.atStart);
   auto run = Start();
-  run->flow.FormCreate();
+  run->flow.OnWindowCreated();
   run->flow.State().QuestionNo = 10;
   run->flow.State().Score = c.finalScore;
   std::optional<GameRecord> beforeTheReset;
@@ -280,8 +281,8 @@ TEST_P(EndGameSaveTest, TheFileEndsAsOneTheStartUpScoreAndTheHighScore) {
   EXPECT_EQ(ErrorBoxes(run->view), 0);
 
   auto next = Start();
-  next->flow.FormCreate();
-  EXPECT_EQ(next->view.Caption(Label::LblHighScore), c.nextHighScoreCaption);
+  next->flow.OnWindowCreated();
+  EXPECT_EQ(next->view.Caption(Label::HighScore), c.nextHighScoreCaption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,7 +302,7 @@ class FailedSaveTest : public RecordFlowTest {
  protected:
   // A game that beats the high score of 500 ends: both saves are tried.
   void EndAGameOf650(ProgramRun& run) {
-    run.flow.FormCreate();
+    run.flow.OnWindowCreated();
     run.flow.State().QuestionNo = 10;
     run.flow.State().Score = 650;
     run.flow.State().AllTextFiles = {app_ + "question.txt"};
@@ -319,7 +320,7 @@ class FailedSaveTest : public RecordFlowTest {
     EXPECT_EQ(s.Score, 0);
     EXPECT_EQ(s.HighScore, 650);
     EXPECT_EQ(s.TextFileList, s.AllTextFiles);
-    EXPECT_FALSE(run.view.IsEnabled(Control::BtnStart));
+    EXPECT_FALSE(run.view.IsEnabled(Control::StartButton));
   }
 };
 
@@ -352,41 +353,41 @@ const std::u16string kSaveBox = u"confirm: " + std::u16string(text::kSaveGame) +
 TEST_F(RecordFlowTest, ClosingWithYesSavesTheGameAndTheNextStartOffersToGoOnThere) {
   SaveFile(GameRecord{1, 0, 700});
   auto run = Start();
-  run->flow.FormCreate();
+  run->flow.OnWindowCreated();
   run->flow.State().QuestionNo = 5;  // question 4 judged
   run->flow.State().Score = 380;
   run->view.confirmAnswers = {Answer::Yes};
-  EXPECT_TRUE(run->flow.FormCloseQuery());
+  EXPECT_TRUE(run->flow.OnCloseRequested());
   EXPECT_THAT(FileRecord(), Optional(GameRecord{5, 380, 700}));
 
   auto next = Start();
   next->view.confirmAnswers = {Answer::Yes};
-  next->flow.FormCreate();
-  next->flow.Timer1Timer();
+  next->flow.OnWindowCreated();
+  next->flow.OnTimerTick();
   EXPECT_TRUE(next->view.Showed(u"confirm: " + std::u16string(text::kResumeOffer)));
-  EXPECT_EQ(next->view.Caption(Label::LblMondaiNo), u"第5問");
-  EXPECT_EQ(next->view.Caption(Label::LblTotalScore), u"380 ");
-  EXPECT_EQ(next->view.Caption(Label::LblHighScore), u"700 ");
+  EXPECT_EQ(next->view.Caption(Label::QuestionNumber), u"第5問");
+  EXPECT_EQ(next->view.Caption(Label::Score), u"380 ");
+  EXPECT_EQ(next->view.Caption(Label::HighScore), u"700 ");
 }
 
 TEST_F(RecordFlowTest, AFailedSaveOnClosingKeepsTheWindowOpenAndThePreviousRecord) {
   SaveFile(GameRecord{1, 0, 700});
   const std::string before = FileBytes(RecordPath());
   auto run = Start();
-  run->flow.FormCreate();
+  run->flow.OnWindowCreated();
   run->flow.State().QuestionNo = 5;
   run->flow.State().Score = 380;
   run->view.confirmAnswers = {Answer::Yes, Answer::No};
   {
     FileSizeLimit limit(6);
     ASSERT_TRUE(limit.active());
-    EXPECT_FALSE(run->flow.FormCloseQuery());
+    EXPECT_FALSE(run->flow.OnCloseRequested());
   }
   EXPECT_THAT(run->view.boxes, ElementsAre(kSaveBox, IsErrorBox()));
   EXPECT_EQ(FileBytes(RecordPath()), before);
 
   // The player can still close without saving.
-  EXPECT_TRUE(run->flow.FormCloseQuery());
+  EXPECT_TRUE(run->flow.OnCloseRequested());
   EXPECT_EQ(FileBytes(RecordPath()), before);
 }
 

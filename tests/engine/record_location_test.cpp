@@ -151,9 +151,9 @@ TEST_P(RecordPlaceTest, ASavedGameIsResumedFromTheCopysOwnRecord) {
   FileRecordStore().Write(Other(), GameRecord{3, 100, 990});
   ProgramRun run(folder_, environment_);
   run.view.confirmAnswers = {Answer::Yes};
-  run.flow.FormCreate();
-  run.flow.Timer1Timer();
-  EXPECT_EQ(run.view.Caption(Label::LblHighScore), u"810 ");
+  run.flow.OnWindowCreated();
+  run.flow.OnTimerTick();
+  EXPECT_EQ(run.view.Caption(Label::HighScore), u"810 ");
   EXPECT_EQ(run.flow.State().QuestionNo, 6);
   EXPECT_EQ(run.flow.State().Score, 420);
   EXPECT_EQ(run.flow.RecordPath(), Expected());
@@ -161,12 +161,12 @@ TEST_P(RecordPlaceTest, ASavedGameIsResumedFromTheCopysOwnRecord) {
 
 TEST_P(RecordPlaceTest, ClosingAGameSavesItOnlyInTheCopysOwnPlace) {
   ProgramRun first(folder_, environment_);
-  first.flow.FormCreate();
-  first.flow.Timer1Timer();
+  first.flow.OnWindowCreated();
+  first.flow.OnTimerTick();
   first.flow.State().QuestionNo = 4;
   first.flow.State().Score = 250;
   first.view.confirmAnswers = {Answer::Yes};
-  ASSERT_TRUE(first.flow.FormCloseQuery());
+  ASSERT_TRUE(first.flow.OnCloseRequested());
   EXPECT_THAT(FileRecordStore().Read(Expected()), Optional(GameRecord{4, 250, 500}));
   EXPECT_FALSE(Exists(Other()));
   if (GetParam() == Copy::Installed) {
@@ -175,8 +175,8 @@ TEST_P(RecordPlaceTest, ClosingAGameSavesItOnlyInTheCopysOwnPlace) {
 
   ProgramRun second(folder_, environment_);
   second.view.confirmAnswers = {Answer::Yes};
-  second.flow.FormCreate();
-  second.flow.Timer1Timer();
+  second.flow.OnWindowCreated();
+  second.flow.OnTimerTick();
   EXPECT_EQ(second.flow.State().QuestionNo, 4);
   EXPECT_EQ(second.flow.State().Score, 250);
 }
@@ -192,9 +192,9 @@ TEST(InstalledCopy, AFirstRunStartsFromNothingAndCreatesNoFile) {
   FakeEnvironment environment;
   environment.variables["HOME"] = folder.Root() + "/home";
   ProgramRun run(folder, environment);
-  run.flow.FormCreate();
-  run.flow.Timer1Timer();
-  EXPECT_EQ(run.view.Caption(Label::LblHighScore), u"500 ");
+  run.flow.OnWindowCreated();
+  run.flow.OnTimerTick();
+  EXPECT_EQ(run.view.Caption(Label::HighScore), u"500 ");
   EXPECT_EQ(run.flow.State().QuestionNo, 1);
   EXPECT_TRUE(run.view.boxes.empty());
   EXPECT_FALSE(Exists(folder.Root() + "/home"));
@@ -207,7 +207,7 @@ TEST(InstalledCopy, ANewHighScoreGoesToTheDataFolderUnderTheHome) {
   FakeEnvironment environment;
   environment.variables["HOME"] = folder.Root() + "/home";
   ProgramRun run(folder, environment);
-  run.flow.FormCreate();
+  run.flow.OnWindowCreated();
   run.flow.State().Score = 900;
   run.flow.EndGame();
   EXPECT_THAT(FileRecordStore().Read(folder.Root() + "/home/.local/share/pelorin/data/record.dat"),
@@ -220,11 +220,11 @@ TEST(InstalledCopy, WithoutAnyPlaceASaveFailsAndTheWindowStaysOpen) {
   folder.Mark();
   FakeEnvironment environment;  // no HOME, no XDG_DATA_HOME, no account home
   ProgramRun run(folder, environment);
-  run.flow.FormCreate();
-  EXPECT_EQ(run.view.Caption(Label::LblHighScore), u"500 ");
+  run.flow.OnWindowCreated();
+  EXPECT_EQ(run.view.Caption(Label::HighScore), u"500 ");
   run.flow.State().QuestionNo = 3;
   run.view.confirmAnswers = {Answer::Yes};
-  EXPECT_FALSE(run.flow.FormCloseQuery());
+  EXPECT_FALSE(run.flow.OnCloseRequested());
   ASSERT_EQ(run.view.boxes.size(), 2u);
   EXPECT_EQ(run.view.boxes.back().rfind(u"error: ", 0), 0u);
   EXPECT_FALSE(Exists(folder.App() + "data"));

@@ -28,6 +28,7 @@ using ::testing::Not;
 using testing::FakeDirectoryLister;
 using testing::FakeEnvironment;
 using testing::FakeFileReader;
+using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
 using testing::ScratchProgramFolder;
@@ -91,8 +92,8 @@ class SecondRootTest : public ::testing::Test {
   GameFlow& Start() {
     flow.emplace(view, GameServices{random, directories, files, records, folder.Executable(),
                                     &environment});
-    flow->FormCreate();
-    flow->Timer1Timer();
+    flow->OnWindowCreated();
+    flow->OnTimerTick();
     return *flow;
   }
 
@@ -142,7 +143,7 @@ TEST_F(SecondRootTest, AWindowClosedDuringTheHomesSearchEndsTheStartUpQuietly) {
   EXPECT_THAT(directories.openAttempts, Contains("/home/alice/"));
   EXPECT_THAT(directories.openAttempts, Not(Contains("/home/alice/docs/")));
   EXPECT_TRUE(game.State().AllTextFiles.empty());
-  EXPECT_EQ(view.enabled.count(Control::BtnMondaiBun), 0u);
+  EXPECT_EQ(view.enabled.count(Control::DrawTextButton), 0u);
   EXPECT_TRUE(view.boxes.empty());
 }
 

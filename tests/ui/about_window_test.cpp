@@ -25,13 +25,15 @@
 #include "engine/random_source.h"
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
+#include "tests/ui/named_child.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 
+using pelorin::testing::Named;
+using pelorin::ui::AboutWindow;
 using pelorin::ui::DocumentOpener;
-using pelorin::ui::TForm2;
 
 namespace {
 
@@ -48,11 +50,17 @@ class RecordingOpener : public DocumentOpener {
   void OpenAddress(const QString& address) override { addresses << address; }
 };
 
-QColor AddressColour(const TForm2& form) { return form.Label2->palette().color(QPalette::WindowText); }
+// The window's controls, by the object names they carry.
+QLabel* Landscape(const AboutWindow& w) { return Named<QLabel>(&w, "Image1"); }
+QLabel* Logo(const AboutWindow& w) { return Named<QLabel>(&w, "ImageRogo"); }
+QLabel* Title(const AboutWindow& w) { return Named<QLabel>(&w, "Label1"); }
+QLabel* Address(const AboutWindow& w) { return Named<QLabel>(&w, "Label2"); }
+
+QColor AddressColour(const AboutWindow& form) { return Address(form)->palette().color(QPalette::WindowText); }
 
 // Sends a pointer movement to the window at a client point, through the
 // window system as a real one comes, so Qt picks the widget under it.
-void MoveTo(TForm2& form, QPoint at) { QTest::mouseMove(form.windowHandle(), at); }
+void MoveTo(AboutWindow& form, QPoint at) { QTest::mouseMove(form.windowHandle(), at); }
 
 QPoint CentreOf(const QWidget* w) { return w->geometry().center(); }
 
@@ -90,12 +98,12 @@ struct BothWindows {
   pelorin::testing::FakeFileReader files;
   pelorin::testing::FakeRecordStore records;
   RecordingOpener opener;
-  pelorin::ui::TForm1 form1{
+  pelorin::ui::MainWindow form1{
       pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"}, opener};
-  TForm2 form2{opener, kAddress, &form1};
+  AboutWindow form2{opener, kAddress, &form1};
 
   BothWindows() {
-    form1.Timer1->stop();
+    Named<QTimer>(&form1, "Timer1")->stop();
     form1.SetAboutWindow(&form2);
   }
 };
@@ -104,14 +112,14 @@ struct BothWindows {
 // loop, noting whether the command had returned by then and which window
 // was modal.
 struct AboutCloser {
-  TForm2& form;
+  AboutWindow& form;
   QTimer timer;
   int showings = 0;
   bool commandReturned = false;
   bool returnedFirst = false;
   QWidget* modal = nullptr;
 
-  explicit AboutCloser(TForm2& about) : form(about) {
+  explicit AboutCloser(AboutWindow& about) : form(about) {
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [this] {
       if (!form.isVisible()) return;
@@ -132,7 +140,7 @@ class AboutWindowTest : public QObject {
 
   void windowHasItsCaptionFixedClientAreaAndOnlyACloseButton() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     QCOMPARE(form.windowTitle(), QStringLiteral("Pelorinのバージョン情報"));
     QCOMPARE(form.size(), QSize(399, 127));
     QCOMPARE(form.minimumSize(), QSize(399, 127));
@@ -148,27 +156,27 @@ class AboutWindowTest : public QObject {
     QVERIFY(form.isHidden());
     // Only the title and the address take the focus, and only by Tab.
     for (const QWidget* child : form.findChildren<QWidget*>()) {
-      const bool focusable = child == form.Label1 || child == form.Label2;
+      const bool focusable = child == Title(form) || child == Address(form);
       QCOMPARE(child->focusPolicy(), focusable ? Qt::TabFocus : Qt::NoFocus);
     }
   }
 
   void controlsStandAtTheirPlacesLaterOnesOnTop() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
-    QCOMPARE(form.Image1->geometry(), QRect(0, 0, 401, 129));
-    QCOMPARE(form.ImageRogo->geometry(), QRect(192, 50, 201, 40));
-    QCOMPARE(form.Label1->pos(), QPoint(8, 16));
-    QCOMPARE(form.Label2->pos(), QPoint(144, 100));
+    AboutWindow form(opener, kAddress, nullptr);
+    QCOMPARE(Landscape(form)->geometry(), QRect(0, 0, 401, 129));
+    QCOMPARE(Logo(form)->geometry(), QRect(192, 50, 201, 40));
+    QCOMPARE(Title(form)->pos(), QPoint(8, 16));
+    QCOMPARE(Address(form)->pos(), QPoint(144, 100));
     // Auto-size: each label is exactly as big as its caption needs.
-    QCOMPARE(form.Label1->size(), form.Label1->sizeHint());
-    QCOMPARE(form.Label2->size(), form.Label2->sizeHint());
-    QVERIFY(form.Label1->width() >= form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()));
-    QCOMPARE(form.childAt(CentreOf(form.Label1)), form.Label1);
-    QCOMPARE(form.childAt(CentreOf(form.Label2)), form.Label2);
-    QCOMPARE(form.childAt(CentreOf(form.ImageRogo)), form.ImageRogo);
-    QCOMPARE(form.childAt(QPoint(4, 120)), form.Image1);
-    QCOMPARE(form.childAt(QPoint(398, 126)), form.Image1);
+    QCOMPARE(Title(form)->size(), Title(form)->sizeHint());
+    QCOMPARE(Address(form)->size(), Address(form)->sizeHint());
+    QVERIFY(Title(form)->width() >= Title(form)->fontMetrics().horizontalAdvance(Title(form)->text()));
+    QCOMPARE(form.childAt(CentreOf(Title(form))), Title(form));
+    QCOMPARE(form.childAt(CentreOf(Address(form))), Address(form));
+    QCOMPARE(form.childAt(CentreOf(Logo(form))), Logo(form));
+    QCOMPARE(form.childAt(QPoint(4, 120)), Landscape(form));
+    QCOMPARE(form.childAt(QPoint(398, 126)), Landscape(form));
   }
 
   void labelsShowTheirCaptionsInTheirFonts_data() {
@@ -191,7 +199,7 @@ class AboutWindowTest : public QObject {
     QFETCH(bool, italic);
     QFETCH(bool, underline);
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     auto* label = form.findChild<QLabel*>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), caption);
@@ -205,24 +213,24 @@ class AboutWindowTest : public QObject {
 
   void addressLabelGrowsToTheRightOfItsFixedLeftEdge() {
     RecordingOpener opener;
-    TForm2 shortOne(opener, QStringLiteral("https://a.example/"), nullptr);
-    TForm2 longOne(opener, QStringLiteral("https://pelorin.example.org/games/count/"), nullptr);
-    QCOMPARE(shortOne.Label2->x(), 144);
-    QCOMPARE(longOne.Label2->x(), 144);
-    QVERIFY(longOne.Label2->width() > shortOne.Label2->width());
-    QCOMPARE(longOne.Label2->cursor().shape(), Qt::ArrowCursor);
+    AboutWindow shortOne(opener, QStringLiteral("https://a.example/"), nullptr);
+    AboutWindow longOne(opener, QStringLiteral("https://pelorin.example.org/games/count/"), nullptr);
+    QCOMPARE(Address(shortOne)->x(), 144);
+    QCOMPARE(Address(longOne)->x(), 144);
+    QVERIFY(Address(longOne)->width() > Address(shortOne)->width());
+    QCOMPARE(Address(longOne)->cursor().shape(), Qt::ArrowCursor);
   }
 
   void backgroundIsStretchedAndLogoFitsFromItsTopLeft() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.Image1->pixmap().size(), QSize(640, 480));
-    QCOMPARE(form.ImageRogo->pixmap().size(), QSize(201, 30));
+    QCOMPARE(Landscape(form)->pixmap().size(), QSize(640, 480));
+    QCOMPARE(Logo(form)->pixmap().size(), QSize(201, 30));
 
     const QImage window = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage stretched = form.Image1->pixmap()
+    const QImage stretched = Landscape(form)->pixmap()
                                  .toImage()
                                  .scaled(401, 129, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
@@ -243,7 +251,7 @@ class AboutWindowTest : public QObject {
   void labelsLetTheBackgroundShowThrough() {
     QFETCH(QString, name);
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     auto* label = form.findChild<QLabel*>(name);
     const QImage withLabel = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     label->hide();
@@ -256,13 +264,13 @@ class AboutWindowTest : public QObject {
 
   void addressTurnsWhiteOverItselfAndLimeOnlyOverTheBackground() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QPoint title = CentreOf(form.Label1);
-    const QPoint address = CentreOf(form.Label2);
-    const QPoint logo = CentreOf(form.ImageRogo);
-    const QPoint logoBand(form.ImageRogo->x() + 20, form.ImageRogo->geometry().bottom() - 2);
+    const QPoint title = CentreOf(Title(form));
+    const QPoint address = CentreOf(Address(form));
+    const QPoint logo = CentreOf(Logo(form));
+    const QPoint logoBand(Logo(form)->x() + 20, Logo(form)->geometry().bottom() - 2);
     const QPoint background(30, 110);
 
     MoveTo(form, title);
@@ -285,14 +293,14 @@ class AboutWindowTest : public QObject {
 
   void addressStaysWhiteAfterLeavingTheWindowAndShowingItAgain() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    MoveTo(form, CentreOf(form.Label2));
+    MoveTo(form, CentreOf(Address(form)));
     QCOMPARE(AddressColour(form), kWhite);
     // Straight out of the window over its right edge.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside target window"));
-    MoveTo(form, QPoint(form.width() + 40, form.Label2->y() + 4));
+    MoveTo(form, QPoint(form.width() + 40, Address(form)->y() + 4));
     QCOMPARE(AddressColour(form), kWhite);
     form.close();
     QVERIFY(form.isHidden());
@@ -309,18 +317,18 @@ class AboutWindowTest : public QObject {
   // address and back, and the window looks the same whichever has it.
   void theTitleTakesTheFocusAtEveryShowingAndTabReachesTheAddress() {
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     for (int showing = 1; showing <= 2; ++showing) {
       form.show();
       form.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&form));
-      QCOMPARE(QApplication::focusWidget(), form.Label1);
+      QCOMPARE(QApplication::focusWidget(), Title(form));
       const QImage atTitle = form.grab().toImage();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), form.Label2);
+      QCOMPARE(QApplication::focusWidget(), Address(form));
       QCOMPARE(form.grab().toImage(), atTitle);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), form.Label1);
+      QCOMPARE(QApplication::focusWidget(), Title(form));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the address, as the player leaves it
       QVERIFY(form.close());
     }
@@ -351,12 +359,12 @@ class AboutWindowTest : public QObject {
     QFETCH(bool, closes);
     QFETCH(bool, opens);
     RecordingOpener opener;
-    TForm2 form(opener, kAddress, nullptr);
+    AboutWindow form(opener, kAddress, nullptr);
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     if (onAddress) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), onAddress ? form.Label2 : form.Label1);
+    QCOMPARE(QApplication::focusWidget(), onAddress ? Address(form) : Title(form));
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
     QCOMPARE(form.isHidden(), closes);
     QCOMPARE(opener.addresses, opens ? QStringList{kAddress} : QStringList{});
@@ -368,7 +376,7 @@ class AboutWindowTest : public QObject {
     QWidget main;
     main.setGeometry(10, 10, 200, 150);
     main.show();
-    TForm2 form(opener, kAddress, &main);
+    AboutWindow form(opener, kAddress, &main);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The whole window, frame and all, stands in the middle of the screen.
@@ -385,15 +393,15 @@ class AboutWindowTest : public QObject {
 
   void menuCommandsOpenTheHelpBesideTheProgramAndShowTheAboutWindowModally() {
     BothWindows w;
-    pelorin::ui::TForm1& form1 = w.form1;
-    TForm2& form2 = w.form2;
+    pelorin::ui::MainWindow& form1 = w.form1;
+    AboutWindow& form2 = w.form2;
     RecordingOpener& opener = w.opener;
 
-    form1.Help2->trigger();
+    Named<QAction>(&form1, "Help2")->trigger();
     QCOMPARE(opener.files, QList<QByteArray>{QStringLiteral("/opt/ペロリン/bin/作品について.txt").toUtf8()});
 
     AboutCloser closer(form2);
-    form1.About1->trigger();
+    Named<QAction>(&form1, "About1")->trigger();
     closer.commandReturned = true;
     QVERIFY(form2.isHidden());  // the command has returned; the window opens next
     QTRY_COMPARE(closer.showings, 1);
@@ -409,13 +417,13 @@ class AboutWindowTest : public QObject {
   // first is open.
   void theAboutCommandPressedByAScreenReaderReturnsWhileTheWindowOpens() {
     BothWindows w;
-    pelorin::ui::TForm1& form1 = w.form1;
-    TForm2& form2 = w.form2;
-    form1.SetEnabled(pelorin::Control::Help1, true);
+    pelorin::ui::MainWindow& form1 = w.form1;
+    AboutWindow& form2 = w.form2;
+    form1.ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("exec")));
 
     AboutCloser closer(form2);
-    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(form1.About1);
+    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(Named<QAction>(&form1, "About1"));
     QVERIFY(about && about->actionInterface());
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -436,10 +444,10 @@ class AboutWindowTest : public QObject {
     RecordingOpener opener;
     // ペロリン in Shift_JIS: not valid UTF-8.
     const std::string folder = "/opt/\x83\x79\x83\x8D\x83\x8A\x83\x93/";
-    pelorin::ui::TForm1 form1(
+    pelorin::ui::MainWindow form1(
         pelorin::GameServices{random, directories, files, records, folder + "pelorin"}, opener);
-    form1.Timer1->stop();  // no start-up search in this test
-    form1.Help2->trigger();
+    Named<QTimer>(&form1, "Timer1")->stop();  // no start-up search in this test
+    Named<QAction>(&form1, "Help2")->trigger();
     QCOMPARE(opener.files,
              QList<QByteArray>{QByteArray::fromStdString(folder) + "\xE4\xBD\x9C\xE5\x93\x81"
                                "\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x84\xE3\x81\xA6.txt"});

@@ -11,13 +11,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "engine/random_source.h"
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
+#include "tests/ui/named_child.h"
 #include "tests/ui/null_opener.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
@@ -25,11 +28,12 @@
 #include "ui/screen_reader.h"
 
 using pelorin::Label;
-using pelorin::ui::TForm1;
-using pelorin::ui::TForm2;
+using pelorin::ui::MainWindow;
+using pelorin::ui::AboutWindow;
 
 namespace {
 
+using pelorin::testing::Named;
 using pelorin::testing::NullOpener;
 
 // Both windows on fakes; the timer is stopped so no search walks the disk.
@@ -39,15 +43,23 @@ struct Windows {
   pelorin::testing::FakeFileReader files;
   pelorin::testing::FakeRecordStore records;
   NullOpener opener;
-  std::unique_ptr<TForm1> form1;
-  std::unique_ptr<TForm2> form2;
+  std::unique_ptr<MainWindow> form1;
+  std::unique_ptr<AboutWindow> form2;
 
   Windows() {
-    form1 = std::make_unique<TForm1>(
+    form1 = std::make_unique<MainWindow>(
         pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
-    form1->Timer1->stop();
-    form2 = std::make_unique<TForm2>(opener, QStringLiteral("https://pelorin.example.org/"));
+    Named<QTimer>(form1.get(), "Timer1")->stop();
+    form2 = std::make_unique<AboutWindow>(opener, QStringLiteral("https://pelorin.example.org/"));
   }
+
+  // The window's controls, by the object names they carry.
+  QLabel* Label(const char* name) const { return Named<QLabel>(form1->Client(), name); }
+  QPushButton* Button(const char* name) const { return Named<QPushButton>(form1->Client(), name); }
+  QLineEdit* AnswerBox() const { return Named<QLineEdit>(form1->Client(), "MemoAnswer"); }
+  QTextEdit* TextView() const { return Named<QTextEdit>(form1->Client(), "RichEdit1"); }
+  QMenu* HelpMenu() const { return Named<QMenu>(form1.get(), "Help1"); }
+  QAction* Command(const char* name) const { return Named<QAction>(form1.get(), name); }
 
   QWidget* Find(const QString& name) const {
     for (QWidget* window : {static_cast<QWidget*>(form1.get()), static_cast<QWidget*>(form2.get())}) {
@@ -67,7 +79,7 @@ void PutTwoTexts(Windows& w) {
     w.form1->Flow().State().TextFileList.push_back(path);
     w.form1->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // Two texts of two letters, n times each on a line of its own: whichever is
@@ -80,11 +92,11 @@ void PutTwoLetterTexts(Windows& w, int n) {
     w.form1->Flow().State().TextFileList.push_back(path);
     w.form1->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // The window shown and active, as a player has it.
-bool ShowActive(TForm1* form) {
+bool ShowActive(MainWindow* form) {
   form->show();
   form->activateWindow();
   return QTest::qWaitForWindowActive(form);
@@ -141,10 +153,10 @@ class AccessibilityTest : public QObject {
   // Both windows hold a Label1 and a Label2: each is looked up in its own.
   void theAboutWindowsLabelsSayTheTitleAndTheAddress() {
     Windows w;
-    QCOMPARE(Spoken(w.form2->Label1, QAccessible::Name), QStringLiteral("Pelorin　Ver 1.00"));
-    QCOMPARE(Spoken(w.form2->Label2, QAccessible::Name), QStringLiteral("https://pelorin.example.org/"));
-    QVERIFY(!Spoken(w.form2->Label1, QAccessible::Description).isEmpty());
-    QVERIFY(Spoken(w.form2->Label2, QAccessible::Description).contains(QStringLiteral("ウェブページ")));
+    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label1"), QAccessible::Name), QStringLiteral("Pelorin　Ver 1.00"));
+    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Name), QStringLiteral("https://pelorin.example.org/"));
+    QVERIFY(!Spoken(Named<QLabel>(w.form2.get(), "Label1"), QAccessible::Description).isEmpty());
+    QVERIFY(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Description).contains(QStringLiteral("ウェブページ")));
   }
 
   void noOwnWidgetOfEitherWindowIsLeftNameless() {
@@ -168,20 +180,20 @@ class AccessibilityTest : public QObject {
 
   void theMenuIsNamedByItsCaptionsWithoutTheAccessKeys() {
     Windows w;
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.form1->MainMenu1);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.form1->menuBar());
     QVERIFY(bar);
     QCOMPARE(bar->childCount(), 1);
     QAccessibleInterface* entry = bar->child(0);
     QCOMPARE(entry->role(), QAccessible::MenuItem);
     QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("ヘルプ"));
     QCOMPARE(entry->text(QAccessible::Accelerator), QStringLiteral("Alt+H"));
-    QCOMPARE(entry->child(0)->object(), w.form1->Help1);
-    QCOMPARE(entry->child(0)->parent()->object(), w.form1->Help1->menuAction());
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.form1->Help1);
+    QCOMPARE(entry->child(0)->object(), w.HelpMenu());
+    QCOMPARE(entry->child(0)->parent()->object(), w.HelpMenu()->menuAction());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.HelpMenu());
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i) {
       QAccessibleInterface* item = menu->child(i);
-      QCOMPARE(item->parent()->object(), w.form1->Help1);
+      QCOMPARE(item->parent()->object(), w.HelpMenu());
       if (item->role() == QAccessible::Separator) continue;
       QCOMPARE(item->role(), QAccessible::MenuItem);
       names << item->text(QAccessible::Name);
@@ -209,12 +221,12 @@ class AccessibilityTest : public QObject {
   void aMenuCommandIsOutOfReachWhileItsMenuIsDisabled() {
     Windows w;
     bool triggered = false;
-    QObject::connect(w.form1->Help2, &QAction::triggered, [&] { triggered = true; });
-    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.form1->Help2);
+    QObject::connect(w.Command("Help2"), &QAction::triggered, [&] { triggered = true; });
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.Command("Help2"));
     QVERIFY(help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(!triggered);
-    w.form1->SetEnabled(pelorin::Control::Help1, true);
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     QVERIFY(!help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(triggered);
@@ -222,26 +234,28 @@ class AccessibilityTest : public QObject {
 
   void aLabelShowingNothingIsNotOfferedToTheReader_data() {
     QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("a reading hint") << int(Label::LblYomi) << QStringLiteral("ひらがな") << true;
-    QTest::newRow("no reading hint") << int(Label::LblYomi) << QString() << false;
-    QTest::newRow("the asked character") << int(Label::LblVesk) << QStringLiteral("へ") << true;
-    QTest::newRow("no character after a pass") << int(Label::LblVesk) << QString() << false;
-    QTest::newRow("a notice of spaces") << int(Label::LblSeikai) << QStringLiteral("  ") << false;
-    QTest::newRow("the score") << int(Label::LblTotalScore) << QStringLiteral("0 ") << true;
+    QTest::newRow("a reading hint") << int(Label::ReadingHint) << "LblYomi" << QStringLiteral("ひらがな") << true;
+    QTest::newRow("no reading hint") << int(Label::ReadingHint) << "LblYomi" << QString() << false;
+    QTest::newRow("the asked character") << int(Label::AskedChar) << "LblVesk" << QStringLiteral("へ") << true;
+    QTest::newRow("no character after a pass") << int(Label::AskedChar) << "LblVesk" << QString() << false;
+    QTest::newRow("a notice of spaces") << int(Label::Notice) << "LblSeikai" << QStringLiteral("  ") << false;
+    QTest::newRow("the score") << int(Label::Score) << "LblTotalScore" << QStringLiteral("0 ") << true;
   }
   void aLabelShowingNothingIsNotOfferedToTheReader() {
     QFETCH(int, label);
+    QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(bool, offered);
     Windows w;
     const auto id = static_cast<Label>(label);
-    w.form1->SetVisible(id, true);
+    auto* widget = Named<QLabel>(w.form1->Client(), qPrintable(name));
+    widget->setVisible(true);
     QVERIFY(ShowActive(w.form1.get()));
     w.form1->SetCaption(id, offered ? u"" : u"仮");
     w.form1->SetCaption(id, caption.toStdU16String());
-    auto* widget = w.form1->Client()->findChildren<QLabel*>().at(label);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     QCOMPARE(face->state().invisible, !offered);
     QVERIFY(!face->text(QAccessible::Name).isEmpty());
@@ -250,14 +264,14 @@ class AccessibilityTest : public QObject {
   void theLabelsBeforeTheFirstQuestionOfferNoCharacterAndNoHint() {
     Windows w;
     QVERIFY(ShowActive(w.form1.get()));
-    for (QLabel* label : {w.form1->LblVesk, w.form1->LblYomi})
+    for (QLabel* label : {w.Label("LblVesk"), w.Label("LblYomi")})
       QVERIFY2(QAccessible::queryAccessibleInterface(label)->state().invisible, qPrintable(label->objectName()));
   }
 
   void theTextViewIsNamedApartFromTheQuestionTextButton() {
     Windows w;
-    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Name), QStringLiteral("問題文の本文"));
-    QCOMPARE(Spoken(w.form1->BtnMondaiBun, QAccessible::Name), QStringLiteral("問題文"));
+    QCOMPARE(Spoken(w.TextView(), QAccessible::Name), QStringLiteral("問題文の本文"));
+    QCOMPARE(Spoken(w.Button("BtnMondaiBun"), QAccessible::Name), QStringLiteral("問題文"));
   }
 
   void theAnswerBoxNameSaysTheAskedCharacterAndItsHint_data() {
@@ -274,11 +288,11 @@ class AccessibilityTest : public QObject {
     QFETCH(QString, hint);
     QFETCH(QString, name);
     Windows w;
-    w.form1->SetCaption(Label::LblVesk, u"仮");
-    w.form1->SetCaption(Label::LblYomi, u"仮の読み");
-    w.form1->SetCaption(Label::LblYomi, hint.toStdU16String());
-    w.form1->SetCaption(Label::LblVesk, asked.toStdU16String());
-    QCOMPARE(Spoken(w.form1->MemoAnswer, QAccessible::Name), name);
+    w.form1->SetCaption(Label::AskedChar, u"仮");
+    w.form1->SetCaption(Label::ReadingHint, u"仮の読み");
+    w.form1->SetCaption(Label::ReadingHint, hint.toStdU16String());
+    w.form1->SetCaption(Label::AskedChar, asked.toStdU16String());
+    QCOMPARE(Spoken(w.AnswerBox(), QAccessible::Name), name);
   }
 
   // The reader speaks what the box is named as the focus arrives: the name
@@ -288,18 +302,18 @@ class AccessibilityTest : public QObject {
     PutTwoTexts(w);
     QVERIFY(ShowActive(w.form1.get()));
     QString nameAtFocus;
-    QWidget* const box = w.form1->MemoAnswer;
+    QWidget* const box = w.AnswerBox();
     // Disconnected before the window goes: its destruction moves the focus too.
     const QMetaObject::Connection watch =
         QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
           if (now == box) nameAtFocus = Spoken(now, QAccessible::Name);
         });
-    w.form1->BtnMondaiBun->click();
+    w.Button("BtnMondaiBun")->click();
     QObject::disconnect(watch);
-    QVERIFY(w.form1->MemoAnswer->hasFocus());
-    const QString asked = w.form1->LblVesk->text();
+    QVERIFY(w.AnswerBox()->hasFocus());
+    const QString asked = w.Label("LblVesk")->text();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(nameAtFocus, QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.form1->LblYomi->text()));
+    QCOMPARE(nameAtFocus, QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.Label("LblYomi")->text()));
   }
 
   // The verdict as Orca's Japanese voice says it: the mark as its word and
@@ -320,27 +334,27 @@ class AccessibilityTest : public QObject {
     Windows w;
     PutTwoLetterTexts(w, 40);
     QVERIFY(ShowActive(w.form1.get()));
-    w.form1->BtnMondaiBun->click();
-    QVERIFY(w.form1->LblVesk->text() == QStringLiteral("a") || w.form1->LblVesk->text() == QStringLiteral("b"));
+    w.Button("BtnMondaiBun")->click();
+    QVERIFY(w.Label("LblVesk")->text() == QStringLiteral("a") || w.Label("LblVesk")->text() == QStringLiteral("b"));
     QCoreApplication::processEvents();  // the question is said
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     QVERIFY(announcer);
-    const QString viewDescription = Spoken(w.form1->RichEdit1, QAccessible::Description);
+    const QString viewDescription = Spoken(w.TextView(), QAccessible::Description);
     ShowCounter showings(announcer);
-    QTest::keyClicks(w.form1->MemoAnswer, QString::number(40 + offBy * 4));
-    QTest::keyClick(w.form1->MemoAnswer, Qt::Key_Return);
+    QTest::keyClicks(w.AnswerBox(), QString::number(40 + offBy * 4));
+    QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(face->role(), QAccessible::Notification);
-    const QString score = QStringLiteral("スコア：") + w.form1->LblTotalScore->text().trimmed();
+    const QString score = QStringLiteral("スコア：") + w.Label("LblTotalScore")->text().trimmed();
     const QString said = verdict + (showsCount ? QStringLiteral("。正解: 40個。") : QStringLiteral("。")) + score;
     QCOMPARE(face->text(QAccessible::Name), said);
     QCOMPARE(face->text(QAccessible::Description), QString());
     // Said once, and left nowhere to be read again as current.
     QCOMPARE(showings.shows, 1);
-    QCOMPARE(QApplication::focusWidget(), w.form1->RichEdit1);
-    QCOMPARE(Spoken(w.form1->RichEdit1, QAccessible::Description), viewDescription);
+    QCOMPARE(QApplication::focusWidget(), w.TextView());
+    QCOMPARE(Spoken(w.TextView(), QAccessible::Description), viewDescription);
   }
 
   // Each new question is said once as it is posed: its number (which the
@@ -355,35 +369,35 @@ class AccessibilityTest : public QObject {
     const auto question = [&](int number) {
       return QStringLiteral("第%1問。かぞえる文字「%2」%3")
           .arg(number)
-          .arg(w.form1->LblVesk->text(), w.form1->LblYomi->text());
+          .arg(w.Label("LblVesk")->text(), w.Label("LblYomi")->text());
     };
 
-    w.form1->BtnMondaiBun->click();  // 問題文
+    w.Button("BtnMondaiBun")->click();  // 問題文
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(1));
     QCOMPARE(showings.shows, 1);
 
     // A judged question, then スタート: the next number.
-    const QString asked = w.form1->LblVesk->text();
-    QTest::keyClicks(w.form1->MemoAnswer, QString::number(w.form1->RichEdit1->toPlainText().count(asked)));
-    QTest::keyClick(w.form1->MemoAnswer, Qt::Key_Return);
+    const QString asked = w.Label("LblVesk")->text();
+    QTest::keyClicks(w.AnswerBox(), QString::number(w.TextView()->toPlainText().count(asked)));
+    QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(showings.shows, 2);  // the verdict
-    w.form1->BtnStart->click();
+    w.Button("BtnStart")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
     QCOMPARE(showings.shows, 3);
 
     // A pass keeps the number; the next question says it again.
-    w.form1->BtnPass->click();
-    QCOMPARE(said(), QStringLiteral("パスしました。スコア：") + w.form1->LblTotalScore->text().trimmed());
-    w.form1->BtnMondaiBun->click();
+    w.Button("BtnPass")->click();
+    QCOMPARE(said(), QStringLiteral("パスしました。スコア：") + w.Label("LblTotalScore")->text().trimmed());
+    w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
     QCOMPARE(showings.shows, 5);
 
     // The number is said as the window shows it, not as it stood before.
-    QCOMPARE(w.form1->LblMondaiNo->text(), QStringLiteral("第2問"));
+    QCOMPARE(w.Label("LblMondaiNo")->text(), QStringLiteral("第2問"));
   }
 
   // A notice outside a judge (the search, then ready) is said as it shows;
@@ -393,13 +407,13 @@ class AccessibilityTest : public QObject {
     QVERIFY(ShowActive(w.form1.get()));
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     ShowCounter showings(announcer);
-    w.form1->SetCaption(Label::LblSeikai, u"「問題文」ボタンを\r押してください。");
+    w.form1->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
     QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("「問題文」ボタンを 押してください。"));
     QCOMPARE(showings.shows, 1);
-    w.form1->SetCaption(Label::LblSeikai, u"");
+    w.form1->SetCaption(Label::Notice, u"");
     QCOMPARE(showings.shows, 1);
     w.form1->ShowJudgingNotice();
-    w.form1->SetCaption(Label::LblSeikai, u"正解:\r12個");
+    w.form1->SetCaption(Label::Notice, u"正解:\r12個");
     QCOMPARE(showings.shows, 1);
     w.form1->EraseJudgingNotice();
     QCOMPARE(showings.shows, 2);
@@ -425,41 +439,41 @@ class AccessibilityTest : public QObject {
     QCOMPARE(pelorin::ui::SpokenVerdict(QStringLiteral("判定：") + mark), QStringLiteral("判定：") + word);
     QCOMPARE(pelorin::ui::VerdictMeaning(mark), meaning);
     Windows w;
-    w.form1->SetCaption(Label::LblHantei, mark.toStdU16String());
-    QCOMPARE(Spoken(w.form1->LblHantei, QAccessible::Name), QStringLiteral("判定：") + word);
+    w.form1->SetCaption(Label::Verdict, mark.toStdU16String());
+    QCOMPARE(Spoken(w.Label("LblHantei"), QAccessible::Name), QStringLiteral("判定：") + word);
   }
 
   void aPassAndTheUnchangedScoreAreSpokenOnce() {
     Windows w;
     PutTwoTexts(w);
     QVERIFY(ShowActive(w.form1.get()));
-    w.form1->BtnMondaiBun->click();
+    w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
-    w.form1->BtnPass->setFocus();
-    const QString description = Spoken(w.form1->BtnPass, QAccessible::Description);
+    w.Button("BtnPass")->setFocus();
+    const QString description = Spoken(w.Button("BtnPass"), QAccessible::Description);
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     ShowCounter showings(announcer);
-    QTest::keyClick(w.form1->BtnPass, Qt::Key_Space);
+    QTest::keyClick(w.Button("BtnPass"), Qt::Key_Space);
     QCoreApplication::processEvents();
     QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("パスしました。スコア：0"));
     QCOMPARE(showings.shows, 1);
-    QCOMPARE(Spoken(w.form1->BtnPass, QAccessible::Description), description);
+    QCOMPARE(Spoken(w.Button("BtnPass"), QAccessible::Description), description);
   }
 
   void aLabelsNameSaysItsPurposeAndWhatItShows_data() {
     QTest::addColumn<int>("label");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("name");
-    QTest::newRow("the score") << int(Label::LblTotalScore) << QStringLiteral("1234 ")
+    QTest::newRow("the score") << int(Label::Score) << QStringLiteral("1234 ")
                                << QStringLiteral("スコア：1234");
-    QTest::newRow("the asked character") << int(Label::LblVesk) << QStringLiteral("あ")
+    QTest::newRow("the asked character") << int(Label::AskedChar) << QStringLiteral("あ")
                                          << QStringLiteral("かぞえる文字：あ");
-    QTest::newRow("a two-line notice") << int(Label::LblSeikai) << QStringLiteral("正解:\r12個")
+    QTest::newRow("a two-line notice") << int(Label::Notice) << QStringLiteral("正解:\r12個")
                                        << QStringLiteral("お知らせ：正解: 12個");
-    QTest::newRow("an emptied hint") << int(Label::LblYomi) << QString() << QStringLiteral("読み");
-    QTest::newRow("the question number") << int(Label::LblMondaiNo) << QStringLiteral("第7問")
+    QTest::newRow("an emptied hint") << int(Label::ReadingHint) << QString() << QStringLiteral("読み");
+    QTest::newRow("the question number") << int(Label::QuestionNumber) << QStringLiteral("第7問")
                                          << QStringLiteral("問題番号：第7問");
-    QTest::newRow("the high score") << int(Label::LblHighScore) << QStringLiteral("880 ")
+    QTest::newRow("the high score") << int(Label::HighScore) << QStringLiteral("880 ")
                                     << QStringLiteral("ハイスコア：880");
   }
   void aLabelsNameSaysItsPurposeAndWhatItShows() {
@@ -472,11 +486,11 @@ class AccessibilityTest : public QObject {
     w.form1->SetCaption(id, caption.toStdU16String());
     const QString objectName = [&] {
       switch (id) {
-        case Label::LblTotalScore: return QStringLiteral("LblTotalScore");
-        case Label::LblVesk: return QStringLiteral("LblVesk");
-        case Label::LblSeikai: return QStringLiteral("LblSeikai");
-        case Label::LblMondaiNo: return QStringLiteral("LblMondaiNo");
-        case Label::LblHighScore: return QStringLiteral("LblHighScore");
+        case Label::Score: return QStringLiteral("LblTotalScore");
+        case Label::AskedChar: return QStringLiteral("LblVesk");
+        case Label::Notice: return QStringLiteral("LblSeikai");
+        case Label::QuestionNumber: return QStringLiteral("LblMondaiNo");
+        case Label::HighScore: return QStringLiteral("LblHighScore");
         default: return QStringLiteral("LblYomi");
       }
     }();
@@ -490,29 +504,29 @@ class AccessibilityTest : public QObject {
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::StatusBar);
     QVERIFY(face->state().focusable);
-    w.form1->SetCaption(Label::LblMondaiNo, u"第7問");
-    w.form1->SetCaption(Label::LblTotalScore, u"1234 ");
-    w.form1->SetCaption(Label::LblHighScore, u"880 ");
+    w.form1->SetCaption(Label::QuestionNumber, u"第7問");
+    w.form1->SetCaption(Label::Score, u"1234 ");
+    w.form1->SetCaption(Label::HighScore, u"880 ");
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：1234。ハイスコア：880"));
-    w.form1->SetCaption(Label::LblTotalScore, u"-5 ");
+    w.form1->SetCaption(Label::Score, u"-5 ");
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：-5。ハイスコア：880"));
   }
 
   void theStartButtonIsNamedByItsCurrentRole() {
     Windows w;
-    QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("スタート"));
-    w.form1->SetStartCaption(u"判定");
-    QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("判定"));
-    w.form1->SetStartCaption(u"スタート");
-    QCOMPARE(Spoken(w.form1->BtnStart, QAccessible::Name), QStringLiteral("スタート"));
+    QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("スタート"));
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::JudgeOffered));
+    QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("判定"));
+    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::QuestionPosed));
+    QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("スタート"));
   }
 
   void theAnswerBoxIsNamedAnswerAndReportsItsText() {
     Windows w;
-    w.form1->MemoAnswer->setEnabled(true);
-    w.form1->MemoAnswer->setText(QStringLiteral("42"));
-    QCOMPARE(Spoken(w.form1->MemoAnswer, QAccessible::Name), QStringLiteral("答え"));
-    QCOMPARE(Spoken(w.form1->MemoAnswer, QAccessible::Value), QStringLiteral("42"));
+    w.AnswerBox()->setEnabled(true);
+    w.AnswerBox()->setText(QStringLiteral("42"));
+    QCOMPARE(Spoken(w.AnswerBox(), QAccessible::Name), QStringLiteral("答え"));
+    QCOMPARE(Spoken(w.AnswerBox(), QAccessible::Value), QStringLiteral("42"));
   }
 };
 

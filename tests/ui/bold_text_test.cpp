@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/rich_text_view.h"
 
-using pelorin::ui::TForm1;
+using pelorin::ui::MainWindow;
 
 namespace {
 
@@ -37,8 +38,8 @@ struct Window {
   pelorin::testing::FakeFileReader files;
   pelorin::testing::FakeRecordStore records;
   pelorin::testing::NullOpener opener;
-  TForm1 form{pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener};
-  Window() { form.Timer1->stop(); }
+  MainWindow form{pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener};
+  Window() { form.findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); }
 };
 
 // The widget as a screen scaled by scale shows it.
@@ -70,7 +71,7 @@ double Ink(const QImage& image, QColor text, QColor background) {
 std::unique_ptr<QTextEdit> WelcomeView(bool bold, pelorin::FileReader& files,
                                        const std::u16string& text = u"\r     Pelorin\r") {
   auto edit = std::make_unique<QTextEdit>();
-  pelorin::ui::LayOutRichEdit1(edit.get());
+  pelorin::ui::LayOutTextView(edit.get());
   QFont font = edit->font();
   font.setBold(bold);
   edit->setFont(font);

@@ -21,11 +21,15 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/messages.h"
+#include "engine/phase.h"
 #include "engine/random_source.h"
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
+#include "tests/ui/named_child.h"
 #include "tests/ui/null_opener.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
@@ -34,10 +38,11 @@
 #include "ui/message_boxes.h"
 
 using pelorin::Answer;
-using pelorin::ui::TForm1;
+using pelorin::ui::MainWindow;
 
 namespace {
 
+using pelorin::testing::Named;
 using pelorin::testing::NullOpener;
 
 // A main window on fakes. Its timer is stopped at once, so no start-up
@@ -48,14 +53,22 @@ struct Window {
   pelorin::testing::FakeFileReader files;
   pelorin::testing::FakeRecordStore records;
   NullOpener opener;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   explicit Window(std::function<void(Window&)> arrange = {}) {
     if (arrange) arrange(*this);
-    form = std::make_unique<TForm1>(
+    form = std::make_unique<MainWindow>(
         pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
-    form->Timer1->stop();
+    Named<QTimer>(form.get(), "Timer1")->stop();
   }
+
+  // The window's controls, by the object names they carry.
+  QLabel* Label(const char* name) const { return Named<QLabel>(form->Client(), name); }
+  QPushButton* Button(const char* name) const { return Named<QPushButton>(form->Client(), name); }
+  QLineEdit* AnswerBox() const { return Named<QLineEdit>(form->Client(), "MemoAnswer"); }
+  QTextEdit* TextView() const { return Named<QTextEdit>(form->Client(), "RichEdit1"); }
+  QMenu* HelpMenu() const { return Named<QMenu>(form.get(), "Help1"); }
+  QAction* Command(const char* name) const { return Named<QAction>(form.get(), name); }
 
   // Draws one of two texts of thirty different kana and poses a question.
   void PoseAQuestion() {
@@ -63,7 +76,7 @@ struct Window {
     files.files["/texts/a.txt"] = text;
     files.files["/texts/b.txt"] = text;
     form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
-    form->Flow().BtnMondaiBunClick();
+    form->Flow().OnDrawTextClicked();
   }
 };
 
@@ -138,6 +151,37 @@ int LimePixels(const QImage& image, const QRect& rect) {
   return count;
 }
 
+// Each cell of a phase row, and the state of the control it sets: a
+// command's enabled, a label's shown.
+struct PhaseCell {
+  const char* name;
+  pelorin::Shows pelorin::PhaseRow::*cell;
+  std::function<bool(const Window&)> state;
+  std::function<void(const Window&, bool)> set;
+};
+
+std::vector<PhaseCell> PhaseCells() {
+  using pelorin::PhaseRow;
+  const auto button = [](const char* name, pelorin::Shows PhaseRow::*cell) {
+    return PhaseCell{name, cell, [name](const Window& w) { return w.Button(name)->isEnabled(); },
+                     [name](const Window& w, bool on) { w.Button(name)->setEnabled(on); }};
+  };
+  const auto label = [](const char* name, pelorin::Shows PhaseRow::*cell) {
+    return PhaseCell{name, cell, [name](const Window& w) { return !w.Label(name)->isHidden(); },
+                     [name](const Window& w, bool on) { w.Label(name)->setVisible(on); }};
+  };
+  return {button("BtnStart", &PhaseRow::startButton),
+          button("BtnMondaiBun", &PhaseRow::drawTextButton),
+          button("BtnPass", &PhaseRow::passButton),
+          {"MemoAnswer", &PhaseRow::answerBox, [](const Window& w) { return w.AnswerBox()->isEnabled(); },
+           [](const Window& w, bool on) { w.AnswerBox()->setEnabled(on); }},
+          {"Help1", &PhaseRow::helpMenu, [](const Window& w) { return w.HelpMenu()->menuAction()->isEnabled(); },
+           [](const Window& w, bool on) { w.HelpMenu()->menuAction()->setEnabled(on); }},
+          label("LblVesk", &PhaseRow::askedCharLabel),
+          label("LblHantei", &PhaseRow::verdictLabel),
+          label("LblSeikai", &PhaseRow::noticeLabel)};
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -205,12 +249,12 @@ class MainWindowTest : public QObject {
 
   void aRightAlignedLabelGrowsToTheLeft() {
     Window w;
-    w.form->SetCaption(pelorin::Label::LblSeikai, u"正解: 1234個");
-    const QRect one = w.form->LblSeikai->geometry();
+    w.form->SetCaption(pelorin::Label::Notice, u"正解: 1234個");
+    const QRect one = w.Label("LblSeikai")->geometry();
     QCOMPARE(one.x() + one.width(), 296);
     QVERIFY(one.width() > 56);
-    w.form->SetCaption(pelorin::Label::LblSeikai, u"データ読み込み中...\rしばらくお待ちください。");
-    const QRect two = w.form->LblSeikai->geometry();
+    w.form->SetCaption(pelorin::Label::Notice, u"データ読み込み中...\rしばらくお待ちください。");
+    const QRect two = w.Label("LblSeikai")->geometry();
     QCOMPARE(two.x() + two.width(), 296);
     QVERIFY(two.height() >= 2 * one.height() - 4);
   }
@@ -260,55 +304,80 @@ class MainWindowTest : public QObject {
 
   void theLabelBackgroundsAreYellowOliveOrNone() {
     Window w;
-    QVERIFY(w.form->LblVesk->autoFillBackground());
-    QCOMPARE(w.form->LblVesk->palette().color(QPalette::Window), QColor(255, 255, 0));
-    QVERIFY(!w.form->LblTotalScore->autoFillBackground());
-    QCOMPARE(w.form->LblHighScore->palette().color(QPalette::Window), QColor(128, 128, 0));
-    QCOMPARE(w.form->RichEdit1->palette().color(QPalette::Base), QColor(166, 202, 240));
+    QVERIFY(w.Label("LblVesk")->autoFillBackground());
+    QCOMPARE(w.Label("LblVesk")->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QVERIFY(!w.Label("LblTotalScore")->autoFillBackground());
+    QCOMPARE(w.Label("LblHighScore")->palette().color(QPalette::Window), QColor(128, 128, 0));
+    QCOMPARE(w.TextView()->palette().color(QPalette::Base), QColor(166, 202, 240));
   }
 
   void theTextIsDrawnInAJapaneseFace() {
     Window w;
     QCoreApplication::processEvents();
-    QVERIFY2(IsJapaneseFace(w.form->LblMondaiNo->font()),
-             qPrintable(QFontInfo(w.form->LblMondaiNo->font()).family()));
-    QVERIFY(IsJapaneseFace(w.form->BtnStart->font()));
-    QVERIFY(IsJapaneseFace(w.form->RichEdit1->font()));
-    QVERIFY(IsJapaneseFace(w.form->MainMenu1->font()));
-    QVERIFY(IsJapaneseFace(w.form->Help1->font()));
+    QVERIFY2(IsJapaneseFace(w.Label("LblMondaiNo")->font()),
+             qPrintable(QFontInfo(w.Label("LblMondaiNo")->font()).family()));
+    QVERIFY(IsJapaneseFace(w.Button("BtnStart")->font()));
+    QVERIFY(IsJapaneseFace(w.TextView()->font()));
+    QVERIFY(IsJapaneseFace(w.form->menuBar()->font()));
+    QVERIFY(IsJapaneseFace(w.HelpMenu()->font()));
+  }
+
+  // Every row of the phase table, shown over controls that all stand one
+  // way and then all the other: each control takes its cell's state, or
+  // keeps its own where the cell leaves it; the start button its caption.
+  void everyPhaseIsShownAsItsRowSays_data() {
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("before");
+    for (const pelorin::PhaseRow& row : pelorin::PhaseTable::kRows)
+      for (const bool before : {false, true})
+        QTest::addRow("phase %d over %s", int(row.phase), before ? "on" : "off") << int(row.phase) << before;
+  }
+  void everyPhaseIsShownAsItsRowSays() {
+    QFETCH(int, phase);
+    QFETCH(bool, before);
+    Window w;
+    const pelorin::PhaseRow& row = pelorin::RowOf(static_cast<pelorin::Phase>(phase));
+    for (const PhaseCell& c : PhaseCells()) c.set(w, before);
+    w.form->ShowPhase(row);
+    for (const PhaseCell& c : PhaseCells()) {
+      const pelorin::Shows cell = row.*c.cell;
+      const bool expected = cell == pelorin::Shows::AsLeft ? before : cell == pelorin::Shows::On;
+      QVERIFY2(c.state(w) == expected, c.name);
+    }
+    QCOMPARE(w.Button("BtnStart")->text().toStdU16String(), std::u16string(row.startCaption));
   }
 
   void theWindowOpensWithEveryCommandDisabled() {
     Window w;
-    QVERIFY(!w.form->BtnStart->isEnabled());
-    QVERIFY(!w.form->BtnMondaiBun->isEnabled());
-    QVERIFY(!w.form->BtnPass->isEnabled());
-    QVERIFY(!w.form->MemoAnswer->isEnabled());
-    QVERIFY(!w.form->Help1->menuAction()->isEnabled());
-    QVERIFY(w.form->Help2->isEnabled());
-    QVERIFY(w.form->N1->isSeparator());
-    QCOMPARE(w.form->Help1->title(), QStringLiteral("ヘルプ(&H)"));
-    QCOMPARE(w.form->Help2->text(), QStringLiteral("ヘルプ(&H)"));
-    QCOMPARE(w.form->About1->text(), QStringLiteral("バージョン情報(&V)"));
-    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("スタート"));
-    QCOMPARE(w.form->BtnMondaiBun->text(), QStringLiteral("問題文"));
-    QCOMPARE(w.form->BtnPass->text(), QStringLiteral("パス"));
-    QVERIFY(w.form->LblVesk->isHidden());
-    QVERIFY(w.form->LblHantei->isHidden());
-    QCOMPARE(w.form->LblSeikai->text(), QStringLiteral("正解:"));
-    QCOMPARE(w.form->LblMondaiNo->text(), QStringLiteral("第１問"));
-    QCOMPARE(w.form->LblTotalScore->text(), QStringLiteral(" 0 "));
-    QCOMPARE(w.form->Label1->text(), QStringLiteral("個"));
-    QCOMPARE(w.form->Label2->text(), QStringLiteral("スコア"));
-    QCOMPARE(w.form->Label3->text(), QStringLiteral("ハイスコア"));
-    QCOMPARE(w.form->Timer1->interval(), 100);
+    QVERIFY(!w.Button("BtnStart")->isEnabled());
+    QVERIFY(!w.Button("BtnMondaiBun")->isEnabled());
+    QVERIFY(!w.Button("BtnPass")->isEnabled());
+    QVERIFY(!w.AnswerBox()->isEnabled());
+    QVERIFY(!w.HelpMenu()->menuAction()->isEnabled());
+    QVERIFY(w.Command("Help2")->isEnabled());
+    QVERIFY(w.Command("N1")->isSeparator());
+    QCOMPARE(w.HelpMenu()->title(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(w.Command("Help2")->text(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(w.Command("About1")->text(), QStringLiteral("バージョン情報(&V)"));
+    QCOMPARE(w.Button("BtnStart")->text(), QStringLiteral("スタート"));
+    QCOMPARE(w.Button("BtnMondaiBun")->text(), QStringLiteral("問題文"));
+    QCOMPARE(w.Button("BtnPass")->text(), QStringLiteral("パス"));
+    QVERIFY(w.Label("LblVesk")->isHidden());
+    QVERIFY(w.Label("LblHantei")->isHidden());
+    QCOMPARE(w.Label("LblSeikai")->text(), QStringLiteral("正解:"));
+    QCOMPARE(w.Label("LblMondaiNo")->text(), QStringLiteral("第１問"));
+    QCOMPARE(w.Label("LblTotalScore")->text(), QStringLiteral(" 0 "));
+    QCOMPARE(w.Label("Label1")->text(), QStringLiteral("個"));
+    QCOMPARE(w.Label("Label2")->text(), QStringLiteral("スコア"));
+    QCOMPARE(w.Label("Label3")->text(), QStringLiteral("ハイスコア"));
+    QCOMPARE(Named<QTimer>(w.form.get(), "Timer1")->interval(), 100);
   }
 
   void theHighScoreOfTheRecordIsShownAtCreation() {
     Window w([](Window& w) { w.records.record = pelorin::GameRecord{1, 240, 810}; });
-    QCOMPARE(w.form->LblHighScore->text(), QStringLiteral("810 "));
+    QCOMPARE(w.Label("LblHighScore")->text(), QStringLiteral("810 "));
     Window none;
-    QCOMPARE(none.form->LblHighScore->text(), QStringLiteral("500 "));
+    QCOMPARE(Named<QLabel>(none.form->Client(), "LblHighScore")->text(), QStringLiteral("500 "));
   }
 
   void theTimerRunsFromCreation() {
@@ -317,9 +386,9 @@ class MainWindowTest : public QObject {
     pelorin::testing::FakeFileReader files;
     pelorin::testing::FakeRecordStore records;
     NullOpener opener;
-    TForm1 form(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"}, opener);
-    QVERIFY(form.Timer1->isActive());
-    form.Timer1->stop();
+    MainWindow form(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"}, opener);
+    QVERIFY(Named<QTimer>(&form, "Timer1")->isActive());
+    Named<QTimer>(&form, "Timer1")->stop();
   }
 
   // After the controls, Tab reaches what the window shows at a glance (the
@@ -327,10 +396,10 @@ class MainWindowTest : public QObject {
   // listener, which takes no room on the screen.
   void tabGoesFromStartToAnswerToViewToQuestionTextToPassThenTheStatus() {
     Window w;
-    const QList<QWidget*> order{w.form->BtnStart,     w.form->MemoAnswer, w.form->RichEdit1,
-                                w.form->BtnMondaiBun, w.form->BtnPass,    w.form->Status()};
+    const QList<QWidget*> order{w.Button("BtnStart"),     w.AnswerBox(), w.TextView(),
+                                w.Button("BtnMondaiBun"), w.Button("BtnPass"),    w.form->Status()};
     QList<QWidget*> seen;
-    QWidget* widget = w.form->BtnStart;
+    QWidget* widget = w.Button("BtnStart");
     for (int guard = 0; guard < 200 && seen.size() < order.size(); ++guard) {
       if (order.contains(widget) && !seen.contains(widget)) seen << widget;
       widget = widget->nextInFocusChain();
@@ -349,9 +418,9 @@ class MainWindowTest : public QObject {
     const QString credit = QStringLiteral("Pelorin 制作チーム");
     const QStringList lines{QString(), QStringLiteral("     Pelorin"), QString(21, u' ') + credit};
     // The text is written once the event loop runs, after the first paint.
-    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), lines.join(u'\n') + u'\n');
+    QTRY_COMPARE(w.TextView()->toPlainText(), lines.join(u'\n') + u'\n');
 
-    QTextDocument* doc = w.form->RichEdit1->document();
+    QTextDocument* doc = w.TextView()->document();
     const auto formatAt = [doc](int position) {
       QTextCursor cursor(doc);
       cursor.setPosition(position + 1);  // the format of the unit before the cursor
@@ -379,7 +448,7 @@ class MainWindowTest : public QObject {
   void theInputMethodIsOffForTheWindowButNotForTheAnswerBox() {
     Window w;
     QVERIFY(!w.form->testAttribute(Qt::WA_InputMethodEnabled));
-    QVERIFY(w.form->MemoAnswer->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(w.AnswerBox()->testAttribute(Qt::WA_InputMethodEnabled));
   }
 
   void aFailureAtCreationGoesToTheErrorBoxAndSkipsTheRestOfIt() {
@@ -398,8 +467,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(text.contains(QStringLiteral("Permission denied")));
-    QCOMPARE(w.form->LblHighScore->text(), QStringLiteral("0 "));
-    QVERIFY(w.form->isWindow() && w.form->RichEdit1);
+    QCOMPARE(w.Label("LblHighScore")->text(), QStringLiteral("0 "));
+    QVERIFY(w.form->isWindow() && w.TextView());
   }
 
   void everyBoxStandsInTheCentreOfTheScreenWhereverTheWindowIs_data() {
@@ -517,11 +586,11 @@ class MainWindowTest : public QObject {
 
   void clearingAnEmptyAnswerBoxRaisesNoChangeAndClearingANumberRaisesOne() {
     Window w;
-    QSignalSpy changes(w.form->MemoAnswer, &QLineEdit::textChanged);
+    QSignalSpy changes(w.AnswerBox(), &QLineEdit::textChanged);
     w.form->ClearAnswer();
     QCOMPARE(changes.count(), 0);
-    w.form->MemoAnswer->setEnabled(true);
-    w.form->MemoAnswer->setText(QStringLiteral("12"));
+    w.AnswerBox()->setEnabled(true);
+    w.AnswerBox()->setText(QStringLiteral("12"));
     QCOMPARE(changes.count(), 1);
     w.form->ClearAnswer();
     QCOMPARE(changes.count(), 2);
@@ -551,12 +620,12 @@ class MainWindowTest : public QObject {
     QFETCH(bool, startEnabled);
     Window w;
     w.PoseAQuestion();
-    QVERIFY(w.form->MemoAnswer->isEnabled());
-    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("スタート"));
-    QVERIFY(!w.form->BtnStart->isEnabled());
-    QVERIFY(w.form->BtnPass->isEnabled());
+    QVERIFY(w.AnswerBox()->isEnabled());
+    QCOMPARE(w.Button("BtnStart")->text(), QStringLiteral("スタート"));
+    QVERIFY(!w.Button("BtnStart")->isEnabled());
+    QVERIFY(w.Button("BtnPass")->isEnabled());
 
-    QLineEdit* box = w.form->MemoAnswer;
+    QLineEdit* box = w.AnswerBox();
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
     QVERIFY(reader);
     if (way == "typed") {
@@ -570,36 +639,36 @@ class MainWindowTest : public QObject {
       reader->editableTextInterface()->insertText(0, number);
     }
     QCOMPARE(box->text(), number);
-    QCOMPARE(w.form->BtnStart->text(), startCaption);
-    QCOMPARE(w.form->BtnStart->isEnabled(), startEnabled);
-    QVERIFY(!w.form->BtnPass->isEnabled());
+    QCOMPARE(w.Button("BtnStart")->text(), startCaption);
+    QCOMPARE(w.Button("BtnStart")->isEnabled(), startEnabled);
+    QVERIFY(!w.Button("BtnPass")->isEnabled());
   }
 
   void theAnswerBoxIsRightAlignedAndRefusesASeventhCharacter() {
     Window w;
-    w.form->MemoAnswer->setEnabled(true);
-    w.form->MemoAnswer->setFocus();
-    QTest::keyClicks(w.form->MemoAnswer, QStringLiteral("1234567"));
-    QCOMPARE(w.form->MemoAnswer->text(), QStringLiteral("123456"));
-    QVERIFY(w.form->MemoAnswer->alignment() & Qt::AlignRight);
+    w.AnswerBox()->setEnabled(true);
+    w.AnswerBox()->setFocus();
+    QTest::keyClicks(w.AnswerBox(), QStringLiteral("1234567"));
+    QCOMPARE(w.AnswerBox()->text(), QStringLiteral("123456"));
+    QVERIFY(w.AnswerBox()->alignment() & Qt::AlignRight);
   }
 
-  void enterInsertsNothingAndStillReachesTheKeyHandler_data() {
+  void enterInsertsNothingAndIsReportedOnce_data() {
     EnterKeyRows();
   }
-  void enterInsertsNothingAndStillReachesTheKeyHandler() {
+  void enterInsertsNothingAndIsReportedOnce() {
     QFETCH(int, key);
     pelorin::ui::AnswerBox box;
-    QList<int> keys;
-    box.onKeyDown = [&](int k) { keys << k; };
+    int enters = 0;
+    box.onEnter = [&] { ++enters; };
     box.setText(QStringLiteral("7"));
     QTest::keyClick(&box, Qt::Key(key));
     QCOMPARE(box.text(), QStringLiteral("7"));
-    QCOMPARE(keys, QList<int>{pelorin::kEnterKey});
+    QCOMPARE(enters, 1);
+    // Any other key edits the box and is no Enter.
     QTest::keyClick(&box, Qt::Key_8);
     QCOMPARE(box.text(), QStringLiteral("78"));
-    QCOMPARE(keys.size(), 2);
-    QVERIFY(keys[1] != pelorin::kEnterKey);
+    QCOMPARE(enters, 1);
   }
 
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() {
@@ -613,15 +682,15 @@ class MainWindowTest : public QObject {
     });
     w.form->Flow().State().TextFileList = {"/texts/a.txt", "/texts/b.txt"};
     w.form->Flow().State().AllTextFiles = w.form->Flow().State().TextFileList;
-    w.form->SetEnabled(pelorin::Control::BtnMondaiBun, true);
+    w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     w.form->show();
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    w.form->BtnMondaiBun->setFocus();
-    QTest::keyClick(w.form->BtnMondaiBun, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QVERIFY(!w.form->LblVesk->isHidden());
-    QCOMPARE(w.form->LblVesk->text().size(), 1);
-    QVERIFY(w.form->MemoAnswer->hasFocus());
+    w.Button("BtnMondaiBun")->setFocus();
+    QTest::keyClick(w.Button("BtnMondaiBun"), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(!w.Label("LblVesk")->isHidden());
+    QCOMPARE(w.Label("LblVesk")->text().size(), 1);
+    QVERIFY(w.AnswerBox()->hasFocus());
     QCOMPARE(w.form->Flow().State().TextFileList.size(), std::size_t{1});
   }
 
@@ -641,18 +710,20 @@ class MainWindowTest : public QObject {
   void typingAndEnterInTheAnswerBoxReachTheGame() {
     Window w;
     w.PoseAQuestion();
-    QVERIFY(w.form->MemoAnswer->isEnabled());
+    QVERIFY(w.AnswerBox()->isEnabled());
 
-    QTest::keyClicks(w.form->MemoAnswer, QStringLiteral("3"));
-    QCOMPARE(w.form->BtnStart->text(), QStringLiteral("判定"));
-    QVERIFY(w.form->BtnStart->isEnabled());
-    QVERIFY(!w.form->BtnPass->isEnabled());
+    QTest::keyClicks(w.AnswerBox(), QStringLiteral("3"));
+    QCOMPARE(w.Button("BtnStart")->text(), QStringLiteral("判定"));
+    // A key other than Enter judges nothing.
+    QCOMPARE(w.form->Flow().State().QuestionNo, 1);
+    QVERIFY(w.Button("BtnStart")->isEnabled());
+    QVERIFY(!w.Button("BtnPass")->isEnabled());
 
-    QTest::keyClick(w.form->MemoAnswer, Qt::Key_Return);
+    QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCOMPARE(w.form->Flow().State().QuestionNo, 2);
     QCOMPARE(w.form->Flow().State().CorrectCount, 1);
-    QCOMPARE(w.form->LblHantei->text(), QStringLiteral("×"));
-    QVERIFY(!w.form->MemoAnswer->isEnabled());
+    QCOMPARE(w.Label("LblHantei")->text(), QStringLiteral("×"));
+    QVERIFY(!w.AnswerBox()->isEnabled());
   }
 
   void theJudgingNoticeIsPaintedAtOnceAndErasedAtOnce() {
@@ -674,33 +745,33 @@ class MainWindowTest : public QObject {
   // follows at once, the credit line in its purple.
   void theWelcomeTextFollowsTheFirstPaint() {
     Window w;
-    PaintWatch watch(w.form->RichEdit1);
+    PaintWatch watch(w.TextView());
     w.form->Client()->installEventFilter(&watch);
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), WelcomeText());
+    QTRY_COMPARE(w.TextView()->toPlainText(), WelcomeText());
     QVERIFY(watch.paints > 0);
     QCOMPARE(watch.viewAtFirstPaint, QString());
-    QCOMPARE(ColourAt(w.form->RichEdit1, 6), QColor(0, 128, 0));
-    QCOMPARE(ColourAt(w.form->RichEdit1, 14 + 21), QColor(128, 0, 128));
+    QCOMPARE(ColourAt(w.TextView(), 6), QColor(0, 128, 0));
+    QCOMPARE(ColourAt(w.TextView(), 14 + 21), QColor(128, 0, 128));
   }
 
   // Whoever reads the view before the first paint reads the welcome text.
   void theViewReadBeforeTheFirstPaintHoldsTheWelcomeText() {
     Window w;
     QCOMPARE(QString::fromStdU16String(w.form->RichText().ReadText()), WelcomeText());
-    QCOMPARE(ColourAt(w.form->RichEdit1, 14 + 21), QColor(128, 0, 128));
+    QCOMPARE(ColourAt(w.TextView(), 14 + 21), QColor(128, 0, 128));
   }
 
   // A window that is not shown has nothing to paint first.
   void aWindowNotShownGetsItsWelcomeTextOnceTheEventLoopRuns() {
     Window w;
-    QTRY_COMPARE(w.form->RichEdit1->toPlainText(), WelcomeText());
+    QTRY_COMPARE(w.TextView()->toPlainText(), WelcomeText());
   }
 
   void workAfterTheFirstPaintRunsInItsOrderOnceThePaintIsDone() {
     Window w;
-    PaintWatch watch(w.form->RichEdit1);
+    PaintWatch watch(w.TextView());
     w.form->Client()->installEventFilter(&watch);
     QList<int> ran;
     int paintsBefore = -1;

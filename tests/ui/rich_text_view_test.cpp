@@ -45,7 +45,7 @@ class MapReader final : public pelorin::FileReader {
 // The widget as the main window sets it up.
 std::unique_ptr<QTextEdit> MakeEdit() {
   auto edit = std::make_unique<QTextEdit>();
-  pelorin::ui::LayOutRichEdit1(edit.get());
+  pelorin::ui::LayOutTextView(edit.get());
   return edit;
 }
 

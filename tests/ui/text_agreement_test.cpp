@@ -51,7 +51,7 @@ class TextAgreementTest : public QObject {
     pelorin::testing::FakeRecordStore records;
     pelorin::GameFlow pool(fakeWindow, {random, directories, files, records, "/game/pelorin"});
     QTextEdit edit;
-    pelorin::ui::LayOutRichEdit1(&edit);
+    pelorin::ui::LayOutTextView(&edit);
     pelorin::ui::QtRichTextView view(&edit, files);
 
     // Every unit but NUL, which ends a text, and the surrogates, which have
