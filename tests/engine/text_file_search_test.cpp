@@ -628,6 +628,7 @@ int Threads() {
 std::vector<std::string> SearchWith(int workers, const std::string& root, int budget = 0) {
   PosixDirectoryLister lister;
   lister.SetSearchWorkers(workers);
+  lister.SetSearchFirstWorkers(workers);
   if (budget > 0) lister.SetSearchDescriptorBudget(budget);
   return Search(lister, root);
 }
@@ -843,7 +844,7 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
   std::vector<std::string> list;
   FindQuestionTexts(lister, tree.Root(), list, pump);
   EXPECT_EQ(pump.pumps, 2);
-  EXPECT_EQ(threadsWhileRunning, threads + kSearchWorkers);
+  EXPECT_EQ(threadsWhileRunning, threads + lister.SearchFirstWorkers());
   EXPECT_LT(list.size(), static_cast<std::size_t>(kTexts)) << "the walk went on to the end";
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenDescriptors(), before);
