@@ -242,8 +242,9 @@ constexpr std::size_t kListingBytes = 64 * 1024;
 // pump: shorter than any cadence a window keeps, so that the pump, which
 // decides for itself when to poll, is asked whenever it would.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
-// A folder read faster than this did not wait on a disk; a longer one is
-// asked whether the thread read from the disk.
+// Only a folder read slower than this is asked whether the thread read from
+// the disk meanwhile: asking is a system call, and a read that waits on a
+// disk takes longer than this.
 constexpr auto kLongRead = std::chrono::microseconds(50);
 // The pool grows where the reads that waited on the disk took more than a
 // quarter of the workers' time.

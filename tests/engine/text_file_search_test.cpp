@@ -888,6 +888,43 @@ PoolGrowth SearchWatchingThreads(const std::string& root, int first, int most) {
   return growth;
 }
 
+TEST(TextFileSearch, PoolStartsWithTheCoresItMayRunOnWithinItsCap) {
+  const auto lines = LinesFromChild([] {
+    std::vector<std::string> seen;
+    cpu_set_t all;
+    if (::sched_getaffinity(0, sizeof all, &all) != 0) return seen;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+    // The process allowed on one core, then two, then three, where it may.
+    for (std::size_t cores = 1; cores <= std::min<std::size_t>(3, cpus.size()); ++cores) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t i = 0; i < cores; ++i) CPU_SET(cpus[i], &some);
+      if (::sched_setaffinity(0, sizeof some, &some) != 0) return seen;
+      PosixDirectoryLister lister;
+      PosixDirectoryLister capped;
+      capped.SetSearchWorkers(1);
+      seen.push_back(std::to_string(cores) + " " + std::to_string(lister.SearchFirstWorkers()) + " " +
+                     std::to_string(capped.SearchFirstWorkers()));
+    }
+    return seen;
+  });
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    int cores = 0, first = 0, capped = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &cores, &first, &capped), 3) << line;
+    EXPECT_EQ(first, std::min(cores, kSearchWorkers)) << line;
+    EXPECT_EQ(capped, 1) << line;
+  }
+  PosixDirectoryLister set;
+  set.SetSearchWorkers(3);
+  set.SetSearchFirstWorkers(5);
+  EXPECT_EQ(set.SearchFirstWorkers(), 3);
+  set.SetSearchFirstWorkers(2);
+  EXPECT_EQ(set.SearchFirstWorkers(), 2);
+}
+
 TEST(TextFileSearch, PoolThatNeverWaitsOnADiskKeepsItsFirstWorkers) {
   TempTree tree(InMemory());
   for (int i = 0; i < 100; ++i)
