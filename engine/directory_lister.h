@@ -112,10 +112,12 @@ class DirectoryLister {
 // The most workers the game's search reads folders with. A disk answers
 // many reads at once much faster than one after the other, also on two
 // cores: on a cold start of a 2-core machine with a virtio disk, 16 workers
-// walked / in 0.89 to 0.96 of the time of 8 in most runs, 32 in 0.79 to
-// 0.93, all at the same processor time. A warm walk gains nothing past the
-// cores and pays for every extra thread, so the pool starts with the cores
-// and grows towards this only while reads wait on the disk.
+// walked / in 0.89 to 0.96 of the time of 8 in most runs; 32 were no
+// faster than 16 where other work shared the cores (2.66 s against 2.55,
+// medians of four), all at the same processor time. A warm walk gains
+// nothing past the cores and pays for every extra thread, so the pool
+// starts with the cores and grows towards this only while reads wait on
+// the disk.
 constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
