@@ -7,9 +7,11 @@
 # folders from the disk. Compares the game's search (its pool of workers)
 # with its one-folder walk (--workers 1), GNU find, bfs and fdfind -j8 on
 # ROOT (/ by default), each with the same predicates and staying on ROOT's
-# volume. The tools' order turns by one place every round, so that no tool
+# volume. The one-folder walk is the game's search without its pool: one
+# folder at a time on the calling thread. The tools' order turns by one place every round, so that no tool
 # always follows the same one. Prints each tool's median wall and processor
-# time (user + system) and the search's ratios.
+# time (user + system), the search's ratios, and the load average before
+# and after: on a machine where other work runs, the ratios say little.
 #
 # --tree ENTRIES generates a tree of about ENTRIES entries under /var/tmp
 # (bench/search_tree.py: folders and files, a tenth of the files texts),
@@ -43,6 +45,7 @@ for tool in find bfs fdfind; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (packages findutils, bfs, fd-find)" >&2; exit 2; }
 done
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 cleanup() {
   rm -rf "$work"
@@ -89,7 +92,7 @@ done
 
 median() { LC_ALL=C sort -n | awk '{ v[NR] = $1 } END {
   print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "cold, $rounds rounds on $root, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cold, $rounds rounds on $root, load before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 for tool in $tools; do
   wall=$(cut -d' ' -f1 "$work/$tool" | median)
   cpu=$(cut -d' ' -f2 "$work/$tool" | median)

@@ -1,5 +1,6 @@
 #!/bin/sh
 # search_vs_find.sh ROOT [RUNS]
+# search_vs_find.sh --tree ENTRIES [RUNS]
 #
 # Times the game's start-up search (search_bench) against GNU find with the
 # same predicates on ROOT, and against the search's own one-folder walk
@@ -9,19 +10,38 @@
 # what the game window's own event pump, asked once per folder, adds to the
 # search (the search's own time, without the window's start-up).
 #
+# --tree ENTRIES generates a tree of about ENTRIES entries under /var/tmp
+# (bench/search_tree.py), measures on it, and deletes it afterwards.
+#
 # SEARCH_BENCH names the program; by default build/search_bench beside this
 # folder.
 set -eu
 
-root=${1:?usage: search_vs_find.sh ROOT [RUNS]}
-runs=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
+tree_entries=""
+if [ "${1:-}" = "--tree" ]; then
+  tree_entries=${2:?usage: search_vs_find.sh --tree ENTRIES [RUNS]}
+  runs=${3:-10}
+  root=""
+else
+  root=${1:?usage: search_vs_find.sh ROOT [RUNS]}
+  runs=${2:-10}
+fi
 bench=${SEARCH_BENCH:-$here/../build/search_bench}
 [ -x "$bench" ] || { echo "no search_bench at $bench (build it, or set SEARCH_BENCH)" >&2; exit 2; }
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+cleanup() {
+  rm -rf "$work"
+  [ -z "$tree_entries" ] || [ -z "$root" ] || rm -rf "$root"
+}
+trap cleanup EXIT INT TERM
+if [ -n "$tree_entries" ]; then
+  root=$(mktemp -d /var/tmp/pelorin-warm-XXXXXX)
+  python3 "$here/search_tree.py" "$root" "$tree_entries"
+fi
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 find_cmd() {
   find "$root" -xdev -type f -name '*.txt' -size +999c -size -10001c "$@"

@@ -25,9 +25,11 @@
 //   valid from its opening to its close.
 // - SearchWorkers tells how many folders the search may read at once: with
 //   more than one, the search reads the real file system below the folder
-//   itself, from that many threads, and asks this interface only for the
-//   table of mounts and resolved paths; with one, it walks through this
+//   itself, from up to that many threads, and asks this interface only for
+//   the table of mounts and resolved paths; with one, it walks through this
 //   interface alone, one folder at a time, on the caller's thread.
+//   SearchFirstWorkers (1 to SearchWorkers) tells how many of them read from
+//   the start; the others are added only as reads are seen to wait.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +100,7 @@ class DirectoryLister {
 
   // How many folders the search may read at once (see the contract above).
   virtual int SearchWorkers() const { return 1; }
+  virtual int SearchFirstWorkers() const { return SearchWorkers(); }
   // The most folder descriptors the parallel search holds open for folders
   // whose subfolders wait to be opened; beyond it a subfolder is reached
   // again from the search's top folder, one name at a time.

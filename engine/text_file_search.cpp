@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -222,7 +223,7 @@ class Walk {
 
 // --- Many folders at once ---
 //
-// Workers take folders from one shared stack, open each relative to its
+// Workers take folders from stacks of folders, open each relative to its
 // parent's descriptor, read it whole and keep what it holds in the folder's
 // own node: its texts and subfolders in the listing's order. The list is
 // joined from the nodes once the walk is over, in the order the one-folder
@@ -241,6 +242,13 @@ constexpr std::size_t kListingBytes = 64 * 1024;
 // pump: shorter than any cadence a window keeps, so that the pump, which
 // decides for itself when to poll, is asked whenever it would.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
+// Only a folder read slower than this is asked whether the thread read from
+// the disk meanwhile: asking is a system call, and a read that waits on a
+// disk takes longer than this.
+constexpr auto kLongRead = std::chrono::microseconds(50);
+// The pool grows where the reads that waited on the disk took more than a
+// quarter of the workers' time.
+constexpr std::int64_t kBusyShare = 4;
 
 // A folder's descriptor, closed on every way out unless handed on.
 class OwnedFolder {
@@ -295,14 +303,14 @@ std::string RelativePath(const Node& node) {
 
 class ParallelWalk {
  public:
-  ParallelWalk(int top, std::uint64_t device, const ForeignMounts& mounts, int budget)
-      : top_(top), device_(device), mounts_(mounts), budget_(budget) {}
+  ParallelWalk(int top, std::uint64_t device, const ForeignMounts& mounts, int budget, int most)
+      : top_(top), device_(device), mounts_(mounts), budget_(budget), most_(most) {}
 
-  // Walks the tree below the top folder into root; false when not one
-  // worker could be started, and nothing was walked.
-  bool Run(Node& root, int workers, EventPump& pump) {
-    queue_.push_back(&root);
-    pending_ = 1;
+  // Walks the tree below the top folder into root with first workers, more
+  // as reads wait; false when not one worker could be started, and nothing
+  // was walked.
+  bool Run(Node& root, int first, EventPump& pump) {
+    shared_.push_back(&root);
     std::vector<std::thread> threads;
     // Stops and joins the workers on every way out.
     struct Joiner {
@@ -313,16 +321,23 @@ class ParallelWalk {
         for (auto& t : threads) t.join();
       }
     } joiner{*this, threads};
-    try {
-      for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      if (threads.empty()) return false;  // the caller walks on its own thread
-    }
+    AddWorkers(first, threads);
+    if (threads.empty()) return false;  // the caller walks on its own thread
+    auto since = std::chrono::steady_clock::now();
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (done_.wait_for(lock, kPumpInterval, [this] { return pending_ == 0 || stop_; })) break;
+        if (done_.wait_for(lock, kPumpInterval, [this] { return finished_ || stop_; })) break;
       }
+      // While a worker waits on the disk, a core may stand idle: where the
+      // workers spent a good part of their time so, one more for each read
+      // that waited. A few reads from the disk in a warm walk add none.
+      const auto now = std::chrono::steady_clock::now();
+      const std::int64_t waitedFor = waitedFor_.exchange(0, std::memory_order_relaxed);
+      const int waited = waited_.exchange(0, std::memory_order_relaxed);
+      const auto span = std::chrono::duration_cast<std::chrono::nanoseconds>(now - since).count();
+      if (waited > 0 && waitedFor * kBusyShare > span * Started()) AddWorkers(waited, threads);
+      since = now;
       pump.ProcessPendingEvents();
       if (pump.CloseAllowed()) break;
     }
@@ -339,47 +354,129 @@ class ParallelWalk {
     work_.notify_all();
   }
 
-  void Work() {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kListingBytes]);
-    for (;;) {
-      Node* node = nullptr;
+  int Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return started_;
+  }
+
+  // Starts up to count more workers, within the cap.
+  void AddWorkers(int count, std::vector<std::thread>& threads) {
+    for (; count > 0; --count) {
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [this] { return stop_ || !queue_.empty() || pending_ == 0; });
-        if (stop_ || queue_.empty()) return;
-        node = queue_.back();
-        queue_.pop_back();
+        // Counted before it runs, so that no worker finds all the others idle
+        // while one it cannot see still holds folders.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (started_ >= most_ || finished_ || stop_) return;
+        ++started_;
+        full_.store(started_ >= most_, std::memory_order_relaxed);
       }
-      // The subfolders in the order of their inodes, the lowest taken first:
-      // on a cold start the disk then reads the inode tables in one sweep
-      // rather than back and forth.
-      std::vector<Node*> next;
       try {
-        if (!buffer) throw std::bad_alloc();
-        List(*node, buffer.get());
-        next.reserve(node->subfolders.size());
-        for (auto& child : node->subfolders) next.push_back(child.get());
-        std::sort(next.begin(), next.end(),
-                  [](const Node* a, const Node* b) { return a->inode > b->inode; });
+        threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // As many as the system lets run: the pool stays at that.
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.insert(queue_.end(), next.begin(), next.end());
-        pending_ += next.size();
-        if (--pending_ == 0) {
-          work_.notify_all();
-          done_.notify_all();
-        } else if (next.size() == 1) {
-          work_.notify_one();
-        } else if (!next.empty()) {
-          work_.notify_all();
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
-        stop_ = true;
-        work_.notify_all();
-        done_.notify_all();
+        --started_;
+        most_ = started_;
+        full_.store(true, std::memory_order_relaxed);
+        if (started_ > 0 && idle_ == started_ && shared_.empty()) Finish();
         return;
       }
+    }
+  }
+
+  // Under mutex_: every worker idle and no folder waiting.
+  void Finish() {
+    finished_ = true;
+    work_.notify_all();
+    done_.notify_all();
+  }
+
+  // The reads from a disk this thread has asked for, in blocks. Taking the
+  // processor away, or sleeping on a lock, adds nothing.
+  static long DiskReads() {
+    struct rusage usage;
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+  }
+
+  // Moves a folder from the shared stack to mine, waiting while there is
+  // none; false once the walk is over or must stop.
+  bool Take(std::vector<Node*>& mine) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (stop_ || finished_) return false;
+      if (!shared_.empty()) {
+        mine.push_back(shared_.back());
+        shared_.pop_back();
+        break;
+      }
+      hungry_.store(++idle_, std::memory_order_relaxed);
+      if (idle_ == started_) {
+        Finish();
+        return false;
+      }
+      work_.wait(lock);
+      hungry_.store(--idle_, std::memory_order_relaxed);
+    }
+    return true;
+  }
+
+  // Hands the older half of mine, the folders nearest the top and so the
+  // largest subtrees, to the idle workers.
+  void Share(std::vector<Node*>& mine) {
+    const auto half = static_cast<std::ptrdiff_t>(mine.size() / 2);
+    std::lock_guard<std::mutex> lock(mutex_);
+    shared_.insert(shared_.end(), mine.begin(), mine.begin() + half);
+    mine.erase(mine.begin(), mine.begin() + half);
+    if (half >= idle_) {
+      work_.notify_all();
+    } else {
+      for (std::ptrdiff_t i = 0; i < half; ++i) work_.notify_one();
+    }
+  }
+
+  // Each worker walks its own folders depth first and takes from the shared
+  // stack only when it has none left: warm, the workers rarely meet at the
+  // lock. A folder whose reading took long while the thread asked the disk
+  // for blocks waited on the disk, and the pool may grow; a thread put aside
+  // for another, or kept waiting on a lock, is not counted.
+  void Work() {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kListingBytes]);
+    std::vector<Node*> mine;  // the folder listed next last
+    long diskReads = DiskReads();
+    try {
+      if (!buffer) throw std::bad_alloc();
+      while (!stop_.load(std::memory_order_relaxed)) {
+        if (mine.empty() && !Take(mine)) return;
+        Node& node = *mine.back();
+        mine.pop_back();
+        const auto start = std::chrono::steady_clock::now();
+        List(node, buffer.get());
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (took > kLongRead) {
+          const long now = DiskReads();
+          if (now != diskReads && !full_.load(std::memory_order_relaxed)) {
+            waited_.fetch_add(1, std::memory_order_relaxed);
+            waitedFor_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
+                                 std::memory_order_relaxed);
+          }
+          diskReads = now;
+        }
+        if (node.subfolders.empty()) continue;
+        // The subfolders in the order of their inodes, the lowest taken
+        // first: on a cold start the disk then reads the inode tables in one
+        // sweep rather than back and forth.
+        const std::size_t from = mine.size();
+        for (auto& child : node.subfolders) mine.push_back(child.get());
+        std::sort(mine.begin() + static_cast<std::ptrdiff_t>(from), mine.end(),
+                  [](const Node* a, const Node* b) { return a->inode > b->inode; });
+        if (mine.size() > 1 && hungry_.load(std::memory_order_relaxed) > 0) Share(mine);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      stop_ = true;
+      work_.notify_all();
+      done_.notify_all();
     }
   }
 
@@ -491,11 +588,18 @@ class ParallelWalk {
   std::atomic<int> held_{0};  // descriptors kept for subfolders
 
   std::mutex mutex_;
-  std::condition_variable work_;  // a folder was pushed, or the walk ends
+  std::condition_variable work_;  // a folder was shared, or the walk ends
   std::condition_variable done_;  // the walk ended
-  std::vector<Node*> queue_;
-  std::size_t pending_ = 0;  // folders pushed and not yet listed
-  std::atomic<bool> stop_{false};  // written under mutex_, also read without it
+  std::vector<Node*> shared_;     // folders for whichever worker runs out
+  int most_;                      // workers at most
+  int started_ = 0;               // workers started
+  int idle_ = 0;                  // workers waiting for a folder
+  bool finished_ = false;
+  std::atomic<bool> stop_{false};   // written under mutex_, also read without it
+  std::atomic<int> hungry_{0};      // idle_, read without mutex_
+  std::atomic<bool> full_{false};   // started_ has reached most_
+  std::atomic<int> waited_{0};      // reads that waited on the disk since the caller last looked
+  std::atomic<std::int64_t> waitedFor_{0};  // and how long they took, in nanoseconds
   std::exception_ptr failure_;
 };
 
@@ -563,8 +667,10 @@ bool FindInParallel(DirectoryLister& lister, std::string& path, std::vector<std:
   root.mountsBelow = mounts.Below("");
   {
     const KeptDescriptors kept(root);
-    ParallelWalk walk(top.get(), device, mounts, lister.SearchDescriptorBudget());
-    if (!walk.Run(root, lister.SearchWorkers(), pump)) return false;
+    ParallelWalk walk(top.get(), device, mounts, lister.SearchDescriptorBudget(),
+                      lister.SearchWorkers());
+    if (!walk.Run(root, std::clamp(lister.SearchFirstWorkers(), 1, lister.SearchWorkers()), pump))
+      return false;
     if (walk.Failure()) std::rethrow_exception(walk.Failure());
   }
   Join(root, path, list);

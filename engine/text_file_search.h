@@ -21,10 +21,14 @@
 // ends that folder as if at its end. No file is ever opened.
 //
 // Where the lister lets several folders be read at once (SearchWorkers),
-// that many workers read the folders while the caller's thread handles the
-// window's events: once before the walk, then every few milliseconds until
-// it ends; when a close was allowed meanwhile, the workers stop, are joined
-// and what the folders read so far hold is appended. The folder descriptors
+// workers read the folders while the caller's thread handles the window's
+// events: once before the walk, then every few milliseconds until it ends.
+// The walk starts with SearchFirstWorkers of them and adds one for each
+// folder read that waited on the disk (it took long, and the worker asked
+// the disk for blocks meanwhile), up to SearchWorkers; reads served from
+// memory never add one.
+// When a close was allowed meanwhile, the workers stop, are joined and what
+// the folders read so far hold is appended. The folder descriptors
 // the walk holds stay within the lister's budget, two a worker and one,
 // whatever the tree's depth and width, and all are closed on return. With
 // one worker the walk runs on the caller's thread, and the pump handles

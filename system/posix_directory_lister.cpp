@@ -1,6 +1,7 @@
 #include "system/posix_directory_lister.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,15 @@ PosixDirectoryLister::PosixDirectoryLister() {
 
 PosixDirectoryLister::~PosixDirectoryLister() {
   while (depth_ > 0) Close(depth_ - 1);
+}
+
+int PosixDirectoryLister::SearchFirstWorkers() const {
+  int first = firstWorkers_;
+  if (first == 0) {
+    cpu_set_t cores;
+    first = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+  }
+  return std::clamp(first, 1, workers_);
 }
 
 std::optional<std::uint64_t> PosixDirectoryLister::DeviceOf(const std::string& path) {

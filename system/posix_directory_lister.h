@@ -12,14 +12,15 @@
 
 namespace pelorin {
 
-// The pool the game's search reads folders with. A disk answers many reads
-// at once much faster than one after the other, also on two cores: on a
-// cold start of a 2-core machine with a virtio disk, 16 workers walked / in
-// 0.89 to 0.96 of the time of 8 in most runs, 32 in 0.79 to 0.93, all at
-// the same processor time; 16 keeps most of that gain with half the
-// threads. A warm walk is as fast with 4 as with 16, and 16 cost it some 7
-// per cent more processor time than 8: the first start after boot is the
-// one a player waits through.
+// The most workers the game's search reads folders with. A disk answers
+// many reads at once much faster than one after the other, also on two
+// cores: on a cold start of a 2-core machine with a virtio disk, 16 workers
+// walked / in 0.89 to 0.96 of the time of 8 in most runs; 32 were no
+// faster than 16 where other work shared the cores (2.66 s against 2.55,
+// medians of four), all at the same processor time. A warm walk gains
+// nothing past the cores and pays for every extra thread, so the pool
+// starts with the cores and grows towards this only while reads wait on
+// the disk.
 constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened relative to their parent's
@@ -42,10 +43,15 @@ class PosixDirectoryLister final : public DirectoryLister {
   std::optional<EntryMetadata> Describe(int folder, const char* name) override;
   void Close(int folder) override;
   int SearchWorkers() const override { return workers_; }
+  // As many as the cores this process may run on, at most SearchWorkers,
+  // unless set.
+  int SearchFirstWorkers() const override;
   int SearchDescriptorBudget() const override { return descriptorBudget_; }
 
   // 1 walks one folder at a time through this interface.
   void SetSearchWorkers(int workers) { workers_ = workers < 1 ? 1 : workers; }
+  // 0 goes back to the cores.
+  void SetSearchFirstWorkers(int first) { firstWorkers_ = first < 0 ? 0 : first; }
   void SetSearchDescriptorBudget(int budget) { descriptorBudget_ = budget < 1 ? 1 : budget; }
 
  private:
@@ -63,6 +69,7 @@ class PosixDirectoryLister final : public DirectoryLister {
   std::vector<Level> levels_;
   int depth_ = 0;  // open folders; ids are 0 .. depth_ - 1
   int workers_ = kSearchWorkers;
+  int firstWorkers_ = 0;  // 0: the cores
   int descriptorBudget_;  // a quarter of the process's limit, at most 256
 };
 

@@ -629,6 +629,7 @@ int Threads() {
 std::vector<std::string> SearchWith(int workers, const std::string& root, int budget = 0) {
   PosixDirectoryLister lister;
   lister.SetSearchWorkers(workers);
+  lister.SetSearchFirstWorkers(workers);
   if (budget > 0) lister.SetSearchDescriptorBudget(budget);
   return Search(lister, root);
 }
@@ -844,7 +845,7 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
   std::vector<std::string> list;
   FindQuestionTexts(lister, tree.Root(), list, pump);
   EXPECT_EQ(pump.pumps, 2);
-  EXPECT_EQ(threadsWhileRunning, threads + kSearchWorkers);
+  EXPECT_EQ(threadsWhileRunning, threads + lister.SearchFirstWorkers());
   EXPECT_LT(list.size(), static_cast<std::size_t>(kTexts)) << "the walk went on to the end";
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenDescriptors(), before);
@@ -864,6 +865,127 @@ TEST(TextFileSearch, KeepsHandlingTheWindowsEventsWhileTheWorkersRun) {
   // are read, always on the caller's thread.
   EXPECT_GE(pump.pumps, 2);
   for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// The most threads the process ran at any handling of events during a
+// search of root by a pool that starts with first workers and may grow to
+// most, and what the search found.
+struct PoolGrowth {
+  int extraThreads = 0;  // beyond the caller's own before the search
+  std::vector<std::string> found;
+};
+
+PoolGrowth SearchWatchingThreads(const std::string& root, int first, int most) {
+  PosixDirectoryLister lister;
+  lister.SetSearchWorkers(most);
+  lister.SetSearchFirstWorkers(first);
+  RecordingPump pump;
+  const int threads = Threads();
+  int highest = threads;
+  pump.onPump = [&] { highest = std::max(highest, Threads()); };
+  PoolGrowth growth;
+  FindQuestionTexts(lister, root, growth.found, pump);
+  growth.extraThreads = highest - threads;
+  return growth;
+}
+
+TEST(TextFileSearch, PoolStartsWithTheCoresItMayRunOnWithinItsCap) {
+  const auto lines = LinesFromChild([] {
+    std::vector<std::string> seen;
+    cpu_set_t all;
+    if (::sched_getaffinity(0, sizeof all, &all) != 0) return seen;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+    // The process allowed on one core, then two, then three, where it may.
+    for (std::size_t cores = 1; cores <= std::min<std::size_t>(3, cpus.size()); ++cores) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t i = 0; i < cores; ++i) CPU_SET(cpus[i], &some);
+      if (::sched_setaffinity(0, sizeof some, &some) != 0) return seen;
+      PosixDirectoryLister lister;
+      PosixDirectoryLister capped;
+      capped.SetSearchWorkers(1);
+      seen.push_back(std::to_string(cores) + " " + std::to_string(lister.SearchFirstWorkers()) + " " +
+                     std::to_string(capped.SearchFirstWorkers()));
+    }
+    return seen;
+  });
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    int cores = 0, first = 0, capped = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &cores, &first, &capped), 3) << line;
+    EXPECT_EQ(first, std::min(cores, kSearchWorkers)) << line;
+    EXPECT_EQ(capped, 1) << line;
+  }
+  PosixDirectoryLister set;
+  set.SetSearchWorkers(3);
+  set.SetSearchFirstWorkers(5);
+  EXPECT_EQ(set.SearchFirstWorkers(), 3);
+  set.SetSearchFirstWorkers(2);
+  EXPECT_EQ(set.SearchFirstWorkers(), 2);
+}
+
+TEST(TextFileSearch, PoolThatNeverWaitsOnADiskKeepsItsFirstWorkers) {
+  TempTree tree(InMemory());
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 100; ++j) tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+  const auto one = SearchWith(1, tree.Root());
+  for (const int first : {1, 2}) {
+    const PoolGrowth growth = SearchWatchingThreads(tree.Root(), first, kSearchWorkers);
+    EXPECT_EQ(growth.extraThreads, first) << "first " << first;
+    EXPECT_EQ(growth.found, one);
+  }
+}
+
+// A file system in an image on the disk, mounted in a private mount
+// namespace and mounted again with the image's cached pages dropped, so
+// that every folder of it is read from the disk. Prints the folders' texts
+// found by a pool of first workers that may grow to most, then the most
+// workers seen, or "skip" and why.
+std::vector<std::string> SearchAFreshlyMountedDisk(int folders, int first, int most) {
+  return LinesFromChild([&]() -> std::vector<std::string> {
+    auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+    if (::geteuid() != 0) return {"skip mounting needs root"};
+    if (!run("command -v mkfs.ext4")) return {"skip no mkfs.ext4"};
+    if (::unshare(CLONE_NEWNS) != 0) return {std::string("skip unshare: ") + std::strerror(errno)};
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return {std::string("skip private mounts: ") + std::strerror(errno)};
+    TempTree place("/var/tmp");
+    const std::string image = place.Path("disk.img"), top = place.Path("top");
+    std::filesystem::create_directory(top);
+    if (!run("truncate -s 64M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))
+      return {"skip mkfs.ext4 failed"};
+    const std::string mount = "mount -o loop '" + image + "' '" + top + "'";
+    if (!run(mount)) return {"skip no loop device"};
+    for (int i = 0; i < folders; ++i) {
+      const std::string folder = top + "/d" + std::to_string(i);
+      std::filesystem::create_directory(folder);
+      std::ofstream(folder + "/t.txt") << std::string(2000, 'a');
+    }
+    if (!run("umount '" + top + "'")) return {"child failed: umount"};
+    const int fd = ::open(image.c_str(), O_RDONLY);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    if (!run(mount)) return {"child failed: mount again"};
+    PoolGrowth growth = SearchWatchingThreads(top, first, most);
+    run("umount '" + top + "'");
+    growth.found.push_back(std::to_string(growth.extraThreads));
+    return growth.found;
+  });
+}
+
+TEST(TextFileSearch, PoolAddsWorkersUpToItsCapWhileFolderReadsWaitOnTheDisk) {
+  constexpr int kFolders = 400;
+  auto lines = SearchAFreshlyMountedDisk(kFolders, 1, 4);
+  ASSERT_FALSE(lines.empty());
+  if (lines[0].rfind("skip ", 0) == 0) GTEST_SKIP() << lines[0].substr(5);
+  const int workers = std::stoi(lines.back());
+  lines.pop_back();
+  EXPECT_EQ(workers, 4);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kFolders));
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
 }
 
 // --- Devices as the system reports them ---
