@@ -18,11 +18,11 @@
 // player left it, it stays when the focus goes and comes back. Typing
 // changes nothing.
 //
-// A count's marks are written inside one edit block, each paragraph's in one
-// pass, so the document is laid out, scrolled and painted once, and ends as
-// the steps the marks stand for, made one by one, leave it: the same text and
-// formats, the caret at 0, and the view where bringing each selection into
-// sight in turn took it.
+// A count's marks are written inside one edit block (document_marks.h), so
+// the document is laid out, scrolled (last_mark_scroll.h) and painted once,
+// and ends as the steps the marks stand for, made one by one, leave it: the
+// same text and formats, the caret at 0, and the view where bringing each
+// selection into sight in turn took it.
 //
 // Line wrapping: lines break at the line-breaking opportunities of Unicode,
 // which keeps Japanese text wrapping as it should. A text that holds a run of
