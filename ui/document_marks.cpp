@@ -42,12 +42,14 @@ class MarkFormats {
     return it->second;
   }
 
-  // A number whose text takes its format from a unit of format `source`,
-  // marked or not: the format Qt gives the text, the number's on top.
-  const QTextCharFormat& Number(int index, const QTextCharFormat& source, bool marked) {
-    const auto [it, added] = numbers_.try_emplace({index, marked});
+  // A number whose text takes its format from a unit of format `source`, of
+  // index `index`: the format Qt gives the text, the number's on top. The
+  // number's format sets everything a mark's sets, so whether that unit is
+  // marked by then makes no difference.
+  const QTextCharFormat& Number(int index, const QTextCharFormat& source) {
+    const auto [it, added] = numbers_.try_emplace(index);
     if (added) {
-      QTextCharFormat f = marked ? Occurrence(index, source) : source;
+      QTextCharFormat f = source;
       f.clearProperty(QTextFormat::ObjectIndex);
       f.clearProperty(QTextFormat::ObjectType);
       f.merge(number_);
@@ -60,7 +62,7 @@ class MarkFormats {
   QTextCharFormat occurrence_;
   QTextCharFormat number_;
   std::map<int, QTextCharFormat> occurrences_;
-  std::map<std::pair<int, bool>, QTextCharFormat> numbers_;
+  std::map<int, QTextCharFormat> numbers_;
 };
 
 // Units of the document in one format, as it holds them: part of a
@@ -176,21 +178,13 @@ class MarkWriter {
     return *(after - 1);
   }
 
-  bool IsMarked(int unit) const {
-    const auto& marks = marking_.marks;
-    const auto after = std::upper_bound(marks.begin(), marks.end(), unit,
-                                        [](int u, const Mark& m) { return u < m.position; });
-    return after != marks.begin() && unit < OccurrenceEnd(Clamp((after - 1)->position));
-  }
-
   // Text inserted at a paragraph's start takes the format of the unit after
   // it, unless the paragraph is empty; anywhere else that of the unit
-  // before it. Occurrences are marked before their numbers go in.
+  // before it.
   const QTextCharFormat& NumberFormat(int at) {
     const QTextBlock block = document_.findBlock(at);
-    const int source = at == block.position() && block.length() > 1 ? at : at - 1;
-    const Piece& p = PieceAt(source);
-    return formats_.Number(p.index, p.format, IsMarked(source));
+    const Piece& p = PieceAt(at == block.position() && block.length() > 1 ? at : at - 1);
+    return formats_.Number(p.index, p.format);
   }
 
   // The edit of the paragraph that holds position at, written up to at:
