@@ -247,6 +247,13 @@ class RichTextViewTest : public QObject {
       QTest::newRow(qPrintable(QStringLiteral("a word at a line end after %1 words").arg(words)))
           << text << "q" << 0;
     }
+    // The word ends a line at one of these widths of the word before it, and
+    // the number may push it onto the next; lines above and below keep the
+    // view from standing at either end of the text.
+    for (int width = 1; width <= 100; ++width) {
+      QTest::newRow(qPrintable(QStringLiteral("a word after one of %1 units, lines around").arg(width)))
+          << lines + QByteArray(width, 'x') + " wxyzq tail\n" + lines << "q" << 0;
+    }
     QTest::newRow("paragraphs without occurrences between and after")
         << QByteArray("a\nxxx\n\nxxx\nba\nxxx\n\n") << "a" << 0;
     QTest::newRow("line breaks as the occurrences") << QByteArray("ab\ncd\n\nef") << "\n" << 0;
