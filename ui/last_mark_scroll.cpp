@@ -109,12 +109,10 @@ std::optional<QRect> CaretBeforeLastMark(QTextDocument& document, const WrittenM
   return QRectF(0, top, 1, measured.line.height()).toRect();
 }
 
-// QTextEdit's rule for bringing a caret's rectangle into sight, from the
-// scroll bar's value and the viewport's height.
+// Where the view stands once QTextEdit has brought a caret below its top
+// into sight, from the scroll bar's value and the viewport's height.
 int BroughtIntoSight(int value, const QRect& caret, int height) {
-  if (caret.y() < value) return caret.y();
-  if (caret.y() + caret.height() > value + height) return caret.y() + caret.height() - height;
-  return value;
+  return std::max(value, caret.y() + caret.height() - height);
 }
 
 }  // namespace
