@@ -227,6 +227,8 @@ class RichTextViewTest : public QObject {
     for (int i = 0; i < 40; ++i) lines += QStringLiteral("第%1行 かきかけこ\n").arg(i).toUtf8();
     QTest::newRow("the last occurrence below the view") << lines << "か" << 0;
     QTest::newRow("the player scrolled below the first occurrence") << lines << "か" << 400;
+    QTest::newRow("the player scrolled below occurrences that fit in the view")
+        << lines + "a\nxa\nxxa\n" + lines << "a" << 100000;
     QByteArray lone;
     for (int i = 0; i < 40; ++i) lone += i == 39 ? "xxxxaxxxx\n" : "xxxxxxxxx\n";
     QTest::newRow("one occurrence alone on its line below the view") << lone << "a" << 0;
