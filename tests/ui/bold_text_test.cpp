@@ -196,6 +196,24 @@ class BoldTextTest : public QObject {
              qPrintable(QStringLiteral("%1 against %2").arg(pelorin::ui::BoldStrokeWidth(bold)).arg(expected)));
   }
 
+  // A font sized in points is as bold as the same font sized in the pixels
+  // its points make at 96 dots per inch.
+  void aFontInPointsIsBoldAsItsPixelsAtNinetySixDpi_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("9 pt") << 9 << 12;
+    QTest::newRow("36 pt") << 36 << 48;
+    QTest::newRow("48 pt") << 48 << 64;
+  }
+  void aFontInPointsIsBoldAsItsPixelsAtNinetySixDpi() {
+    QFETCH(int, points);
+    QFETCH(int, pixels);
+    QFont inPoints = pelorin::ui::GameFont(pixels, true);
+    inPoints.setPointSize(points);
+    QCOMPARE(pelorin::ui::BoldStrokeWidth(inPoints),
+             pelorin::ui::BoldStrokeWidth(pelorin::ui::GameFont(pixels, true)));
+  }
+
   void boldIsClearlyThickerThanRegularAtEverySizeAndScale_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
