@@ -13,12 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/fonts.h"
+
 namespace pelorin::ui {
 namespace {
-
-qreal PixelSize(const QFont& font) {
-  return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-}
 
 bool FamilyHasBold(const QString& family) {
   static QHash<QString, bool> known;
@@ -84,35 +82,35 @@ QString WithoutMnemonics(const QString& text) {
   return out;
 }
 
-// The glyph outlines of text laid out in rect as QPainter::drawText lays it
-// out: lines on whole pixels, each aligned by its advance, the block aligned
-// vertically by its height.
-QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString text) {
-  if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = WithoutMnemonics(text);
-  text.replace(QChar(u'\n'), QChar::LineSeparator);
-  const QFont font = painter.font();
-  QTextLayout layout(text, font, painter.device());
+// The wrapping QPainter::drawText gives text under flags.
+QTextOption DrawTextOption(int flags) {
   QTextOption option;
   const bool wrap = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
   option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
                      : (flags & Qt::TextWordWrap)   ? QTextOption::WordWrap
                                                     : QTextOption::NoWrap);
   if (!wrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
-  layout.setTextOption(option);
-  const qreal leading = QFontMetricsF(font, painter.device()).leading();
+  return option;
+}
+
+// Lays the layout's text out in lines of width, each on the first whole
+// pixel after the leading below the one before. Returns the lines' height.
+qreal LayOutLines(QTextLayout& layout, qreal width, qreal leading) {
   qreal height = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(0, rect.width()));
+    line.setLineWidth(std::max<qreal>(0, width));
     height = std::ceil(height + leading);
     line.setPosition(QPointF(0, height));
     height += line.ascent() + line.descent();
   }
   layout.endLayout();
+  return height;
+}
 
-  qreal yoff = 0;
-  if (flags & Qt::AlignVCenter) yoff = (rect.height() - height) / 2;
-  else if (flags & Qt::AlignBottom) yoff = rect.height() - height;
+// The glyph outlines of the laid-out lines in rect, each line aligned
+// horizontally by its advance, all of them yoff below rect's top.
+QPainterPath GlyphOutlines(const QTextLayout& layout, const QRectF& rect, int flags, qreal yoff) {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   for (int i = 0; i < layout.lineCount(); ++i) {
@@ -132,6 +130,23 @@ QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString 
   return path;
 }
 
+// The glyph outlines of text laid out in rect as QPainter::drawText lays it
+// out: lines on whole pixels, each aligned by its advance, the block aligned
+// vertically by its height.
+QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString text) {
+  if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = WithoutMnemonics(text);
+  text.replace(QChar(u'\n'), QChar::LineSeparator);
+  const QFont font = painter.font();
+  QTextLayout layout(text, font, painter.device());
+  layout.setTextOption(DrawTextOption(flags));
+  const qreal leading = QFontMetricsF(font, painter.device()).leading();
+  const qreal height = LayOutLines(layout, rect.width(), leading);
+  qreal yoff = 0;
+  if (flags & Qt::AlignVCenter) yoff = (rect.height() - height) / 2;
+  else if (flags & Qt::AlignBottom) yoff = rect.height() - height;
+  return GlyphOutlines(layout, rect, flags, yoff);
+}
+
 }  // namespace
 
 bool NeedsDrawnBold(const QFont& font) {
@@ -139,7 +154,7 @@ bool NeedsDrawnBold(const QFont& font) {
 }
 
 qreal BoldStrokeWidth(const QFont& font) {
-  return std::max<qreal>(0, kBoldThickening * PixelSize(font) - QtOutlineThickening(font));
+  return std::max<qreal>(0, kBoldThickening * PixelSizeOf(font) - QtOutlineThickening(font));
 }
 
 void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QString& text,

@@ -21,7 +21,14 @@ const QString& GameFace();
 // inch; Qt's high-DPI scaling enlarges it with the rest of the window).
 QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline = false);
 
-// Points as the description of a control gives them, at 96 dots per inch.
+// Points as whole pixels at 96 dots per inch: the one conversion of sizes
+// in the program.
 inline int PointsToPixels(double points) { return static_cast<int>(points * 96.0 / 72.0 + 0.5); }
+
+// A font's size in pixels: its pixel size, or else its points at 96 dots per
+// inch.
+inline int PixelSizeOf(const QFont& font) {
+  return font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF());
+}
 
 }  // namespace pelorin::ui

@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 
 #include "engine/text_format.h"
+#include "ui/fonts.h"
 
 namespace pelorin::ui {
 
@@ -18,6 +19,13 @@ inline void SetFontStyle(QTextCharFormat& format, FontStyle style) {
   format.setFontItalic(style.italic);
   format.setFontUnderline(style.underline);
   format.setFontStrikeOut(style.strikeOut);
+}
+
+// A size in points, set as pixels at 96 dots per inch: a point size would
+// follow the screen's resolution and change the text's proportions against
+// the window's pixel heights.
+inline void SetPointSize(QTextCharFormat& format, double points) {
+  format.setProperty(QTextFormat::FontPixelSize, PointsToPixels(points));
 }
 
 }  // namespace pelorin::ui

@@ -1,29 +1,24 @@
 #include "ui/rich_text_view.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTextLayout>
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "engine/decimal_text.h"
 #include "engine/rtf_reader.h"
 #include "engine/text_codec.h"
 #include "engine/text_helpers.h"
 #include "ui/bold_text.h"
+#include "ui/document_marks.h"
 #include "ui/fonts.h"
+#include "ui/last_mark_scroll.h"
 #include "ui/qt_formats.h"
 #include "ui/rtf_document.h"
 
@@ -50,156 +45,16 @@ class FocusWatcher final : public QObject {
   std::function<void(int)> keyPressed_;
 };
 
-// Sizes go in as pixels at 96 dpi: a point size would follow the screen's
-// resolution and change the view's proportions against the window.
-void SetSize(QTextCharFormat& format, int points) {
-  format.setProperty(QTextFormat::FontPixelSize, PointsToPixels(points));
+// The keys that move the caret of a read-only document.
+bool IsCaretKey(int key) {
+  switch (key) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+      return true;
+    default:
+      return false;
+  }
 }
-
-// What a mark's format changes in the text it covers; everything else (the
-// face among them) stays.
-QTextCharFormat Modifier(const MarkFormat& mark) {
-  QTextCharFormat f;
-  f.setForeground(ToQColor(mark.color));
-  SetSize(f, mark.points);
-  SetFontStyle(f, mark.style);
-  return f;
-}
-
-// The formats a count's marks give, each made once from each format it is
-// made from: a count gives the same few formats thousands of times, and Qt
-// finds a format object it has seen before without hashing it again.
-class MarkFormats {
- public:
-  explicit MarkFormats(const Marking& marking)
-      : occurrence_(Modifier(marking.occurrenceFormat)), number_(Modifier(marking.numberFormat)) {}
-
-  // A marked unit that had the format `source`, of index `index`: the
-  // occurrence's format merged over it, as Qt merges a selection's format.
-  const QTextCharFormat& Occurrence(int index, const QTextCharFormat& source) {
-    const auto [it, added] = occurrences_.try_emplace(index, source);
-    if (added) it->second.merge(occurrence_);
-    return it->second;
-  }
-
-  // A number inserted after a unit (or, at a paragraph's start, before its
-  // first one): the format Qt gives text inserted there, the number's on top.
-  const QTextCharFormat& Number(int index, const QTextCharFormat& source, bool marked) {
-    const auto [it, added] = numbers_.try_emplace({index, marked});
-    if (added) {
-      QTextCharFormat f = marked ? Occurrence(index, source) : source;
-      f.clearProperty(QTextFormat::ObjectIndex);
-      f.clearProperty(QTextFormat::ObjectType);
-      f.merge(number_);
-      it->second = f;
-    }
-    return it->second;
-  }
-
-  const QTextCharFormat& OccurrenceModifier() const { return occurrence_; }
-  const QTextCharFormat& NumberModifier() const { return number_; }
-
- private:
-  QTextCharFormat occurrence_;
-  QTextCharFormat number_;
-  std::map<int, QTextCharFormat> occurrences_;
-  std::map<std::pair<int, bool>, QTextCharFormat> numbers_;
-};
-
-// A stretch of a paragraph's text in one format, as the document holds it.
-struct Piece {
-  int start;
-  QString text;
-  int index;  // of the format among the document's
-  QTextCharFormat format;
-  int End() const { return start + static_cast<int>(text.size()); }
-};
-
-// The block's text in [from, to), piece by piece; before, when given, gets
-// the unit before from if the block has one.
-std::vector<Piece> PiecesOf(const QTextBlock& block, int from, int to, Piece* before = nullptr) {
-  std::vector<Piece> pieces;
-  for (auto it = block.begin(); !it.atEnd(); ++it) {
-    const QTextFragment f = it.fragment();
-    if (before && f.position() < from && from <= f.position() + f.length())
-      *before = {from - 1, {}, f.charFormatIndex(), f.charFormat()};
-    const int a = std::max(from, f.position());
-    const int b = std::min(to, f.position() + f.length());
-    if (a < b) pieces.push_back({a, f.text().mid(a - f.position(), b - a), f.charFormatIndex(), f.charFormat()});
-  }
-  return pieces;
-}
-
-// One paragraph's marks, [first, last), all inside it: the stretch from the
-// first occurrence to the end of the last is written again in one pass, each
-// run of text in its final format, so the paragraph ends as the steps leave
-// it. Positions are the marks' plus shift.
-struct MarkedStretch {
-  QTextBlock block;
-  const Mark* first;
-  const Mark* last;
-  int shift;
-  int length;           // of each occurrence
-  bool holdsLastMark;   // of the count
-
-  // Returns the units the numbers added. When the stretch holds the count's
-  // last mark, lastBefore gets the formats its occurrence had.
-  int Write(QTextCursor& c, MarkFormats& formats, std::vector<QTextCharFormat>& lastBefore) const {
-    const int from = first->position + shift;
-    const int to = (last - 1)->position + shift + length;
-    Piece before{};  // the unit before the stretch, when the paragraph has one
-    const std::vector<Piece> pieces = PiecesOf(block, from, to, &before);
-    std::vector<std::pair<QString, const QTextCharFormat*>> runs;
-    std::size_t piece = 0;
-    const Piece* previous = &before;  // the unit a number is inserted after
-    bool previousMarked = false;
-    auto pieceAt = [&](int u) -> const Piece& {
-      while (pieces[piece].End() <= u) ++piece;
-      return pieces[piece];
-    };
-    auto add = [&runs](const QString& text, const QTextCharFormat* format) {
-      if (!runs.empty() && runs.back().second == format) runs.back().first += text;
-      else runs.emplace_back(text, format);
-    };
-    // [a, b) of the stretch, marked or as it was.
-    auto copy = [&](int a, int b, bool marked) {
-      while (a < b) {
-        const Piece& p = pieceAt(a);
-        const int end = std::min(b, p.End());
-        add(p.text.mid(a - p.start, end - a), marked ? &formats.Occurrence(p.index, p.format) : &p.format);
-        previous = &p;
-        previousMarked = marked;
-        a = end;
-      }
-    };
-    int at = from;
-    int added = 0;
-    for (const Mark* mark = first; mark != last; ++mark) {
-      const int v = mark->position + shift;
-      copy(at, v, false);
-      if (v == block.position()) {
-        // At a paragraph's start Qt gives inserted text the format after it.
-        previous = &pieceAt(v);
-        previousMarked = true;
-      }
-      const QString number = QString::fromStdU16String(DecimalText(mark->number));
-      add(number, &formats.Number(previous->index, previous->format, previousMarked));
-      if (holdsLastMark && mark + 1 == last) {
-        const std::size_t kept = piece;
-        for (int u = v; u < v + length; ++u) lastBefore.push_back(pieceAt(u).format);
-        piece = kept;
-      }
-      copy(v, v + length, true);
-      at = v + length;
-      added += static_cast<int>(number.size());
-    }
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    for (const auto& [text, format] : runs) c.insertText(text, *format);
-    return added;
-  }
-};
 
 // A bold format in a face without bold draws its text as outlines with a
 // pen of its colour (see bold_text.h); any other format draws as Qt does.
@@ -255,14 +110,7 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
         ShowCursor(cursor_, true);
       },
       [this](int key) {
-        switch (key) {
-          case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-          case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-            edit_->setCursorWidth(1);
-            break;
-          default:
-            break;
-        }
+        if (IsCaretKey(key)) edit_->setCursorWidth(1);
       });
   edit_->installEventFilter(focusWatcher_.get());
 }
@@ -302,149 +150,20 @@ void QtRichTextView::SetSelectionColor(Rgb color) {
 
 void QtRichTextView::SetSelectionSize(int points) {
   QTextCharFormat f;
-  SetSize(f, points);
+  SetPointSize(f, points);
   cursor_.mergeCharFormat(f);
 }
 
 void QtRichTextView::MarkOccurrences(const Marking& marking) {
   if (marking.marks.empty()) return;
+  // The first selection comes into sight while the text is as it stood.
   const int first = marking.marks.front().position;
-  // The first selection comes into sight while nothing has changed yet, as
-  // the document then stands.
   ShowCursor(Selection(first, first + marking.length), false);
-  QScrollBar* bar = edit_->verticalScrollBar();
-  const int scrolledToFirst = bar->value();
-  ForgetLines(Clamp(first), Clamp(marking.marks.back().position));
-  QTextDocument* doc = edit_->document();
-  MarkFormats formats(marking);
-  std::vector<QTextCharFormat> lastBefore;  // the last occurrence's units before its mark
-  QTextCursor c(doc);
-  c.beginEditBlock();
-  int inserted = 0;
-  const auto& marks = marking.marks;
-  for (std::size_t k = 0; k < marks.size();) {
-    const int from = Clamp(marks[k].position + inserted);
-    const QTextBlock block = doc->findBlock(from);
-    const int blockEnd = block.position() + block.length() - 1;  // where its break stands
-    std::size_t n = k;
-    while (n < marks.size() && marks[n].position + inserted >= from &&
-           marks[n].position + inserted + marking.length <= blockEnd)
-      ++n;
-    if (n > k) {
-      // The paragraph's marks, written in one pass.
-      const MarkedStretch stretch{block, marks.data() + k, marks.data() + n, inserted,
-                                  marking.length, n == marks.size()};
-      inserted += stretch.Write(c, formats, lastBefore);
-      k = n;
-      continue;
-    }
-    // An occurrence that runs into a line break: the steps themselves. (The
-    // view is then brought to where it ends up, not to where it was.)
-    const int end = Clamp(from + marking.length);
-    c.setPosition(from);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    c.mergeCharFormat(formats.OccurrenceModifier());
-    c.setPosition(from);
-    QTextCharFormat format = c.charFormat();
-    format.clearProperty(QTextFormat::ObjectType);
-    format.merge(formats.NumberModifier());
-    const QString text = QString::fromStdU16String(DecimalText(marks[k].number));
-    c.insertText(text, format);
-    inserted += static_cast<int>(text.size());
-    ++k;
-  }
-  c.endEditBlock();
-  // Lays the document out and fits the scroll bars to it.
-  const int digits = static_cast<int>(DecimalText(marks.back().number).size());
-  const int last = Clamp(marks.back().position + inserted - digits);
-  ShowCursor(Selection(last + digits, last + digits + marking.length), false);
-  // From the first occurrence on, each selection only ever moved the view
-  // down to bring itself into sight, so the view ends where the last one
-  // brought it, measured before its own mark changed its line.
-  if (const std::optional<QRect> rect = SelectionBeforeLastMark(last, digits, lastBefore)) {
-    const int height = edit_->viewport()->height();
-    int value = scrolledToFirst;
-    // QTextEdit's rule for bringing a cursor rectangle into sight.
-    if (rect->y() < value) value = rect->y();
-    else if (rect->y() + rect->height() > value + height) value = rect->y() + rect->height() - height;
-    bar->setValue(value);
-  }
+  const int scrolledToFirst = edit_->verticalScrollBar()->value();
+  if (const std::optional<WrittenMark> last = WriteMarks(*edit_->document(), marking))
+    ScrollToLastMark(*edit_, scrolledToFirst, *last, *lines_);
   cursor_.setPosition(0);
   ShowCursor(cursor_, true);
-}
-
-std::optional<QRect> QtRichTextView::SelectionBeforeLastMark(
-    int at, int digits, const std::vector<QTextCharFormat>& occurrence) {
-  // Qt lays out a paragraph as a whole; laying the last one out again, as
-  // it stood, would double the cost of a count in a text of one long
-  // paragraph. Only its lines around the last mark are laid out again, in a
-  // document of their own with the same width and options: from two lines
-  // before the number (a word the number pushed down starts one line
-  // earlier without it) to two lines after the occurrence.
-  QTextDocument* doc = edit_->document();
-  const QTextBlock block = doc->findBlock(at);
-  const int length = static_cast<int>(occurrence.size());
-  if (at + digits + length >= block.position() + block.length()) return std::nullopt;
-  doc->documentLayout()->blockBoundingRect(block);
-  const QTextLayout* layout = block.layout();
-  const int relative = at - block.position();
-  const QTextLine firstLine =
-      layout->lineAt(std::max(0, layout->lineForTextPosition(relative).lineNumber() - 2));
-  const QTextLine lastLine = layout->lineAt(std::min(
-      layout->lineCount() - 1, layout->lineForTextPosition(relative + digits + length).lineNumber() + 2));
-  if (!firstLine.isValid() || !lastLine.isValid()) return std::nullopt;
-  const int from = block.position() + firstLine.textStart();
-  const int to = block.position() + lastLine.textStart() + lastLine.textLength();
-
-  QTextDocument& lines = *lines_;
-  lines.clear();
-  lines.setDefaultFont(doc->defaultFont());
-  lines.setDefaultTextOption(doc->defaultTextOption());
-  lines.setDocumentMargin(doc->documentMargin());
-  lines.setUseDesignMetrics(doc->useDesignMetrics());
-  lines.setPageSize(doc->pageSize());
-  QTextCursor w(&lines);
-  // Laid out once, when it is measured.
-  w.beginEditBlock();
-  QTextBlockFormat blockFormat = block.blockFormat();
-  if (firstLine.lineNumber() > 0) blockFormat.setTextIndent(0);
-  w.setBlockFormat(blockFormat);
-  w.setBlockCharFormat(block.charFormat());
-  QTextCursor source(doc);
-  source.setPosition(from);
-  source.setPosition(to, QTextCursor::KeepAnchor);
-  w.insertFragment(QTextDocumentFragment(source));
-  // The last mark undone: no number yet, the occurrence as it was.
-  w.setPosition(at - from);
-  w.setPosition(at - from + digits, QTextCursor::KeepAnchor);
-  w.removeSelectedText();
-  for (int k = 0; k < length; ++k) {
-    w.setPosition(at - from + k);
-    w.setPosition(at - from + k + 1, QTextCursor::KeepAnchor);
-    w.setCharFormat(occurrence[static_cast<std::size_t>(k)]);
-  }
-  w.endEditBlock();
-  lines.documentLayout()->blockBoundingRect(lines.begin());
-  const QTextLayout* laidOut = lines.begin().layout();
-  // The caret after the occurrence, where the steps had the selection end.
-  const QTextLine line = laidOut->lineForTextPosition(at + length - from);
-  if (!line.isValid()) return std::nullopt;
-  const qreal top = doc->documentLayout()->blockBoundingRect(block).top() + firstLine.y() +
-                    line.y() - laidOut->lineAt(0).y();
-  return QRectF(0, top, 1, line.height()).toRect();
-}
-
-void QtRichTextView::ForgetLines(int from, int to) {
-  // Every change to a paragraph makes Qt walk all its old lines; the
-  // paragraph is laid out afresh at the end of the edit block anyway, so drop
-  // them before its first change. A long paragraph with thousands of marks
-  // would otherwise cost time in proportion to its lines for every mark.
-  QTextDocument* doc = edit_->document();
-  const QTextBlock last = doc->findBlock(to);
-  for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-    if (b.layout()->lineCount() > 0) b.layout()->clearLayout();
-    if (b == last) break;
-  }
 }
 
 QTextCharFormat& QtRichTextView::Base() {
@@ -454,8 +173,7 @@ QTextCharFormat& QtRichTextView::Base() {
   if (!baseReady_) {
     const QFont font = edit_->font();
     base_.setFontFamilies(QStringList{kGameFace});
-    base_.setProperty(QTextFormat::FontPixelSize,
-                      font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF()));
+    base_.setProperty(QTextFormat::FontPixelSize, PixelSizeOf(font));
     base_.setForeground(edit_->palette().color(QPalette::Text));
     SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});
     FitBoldOutline(base_);
@@ -471,7 +189,7 @@ void QtRichTextView::ReplaceContent(const QString& content, bool caretAtEnd,
                                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
   QTextDocument* doc = edit_->document();
   // The whole text goes: its old lines need no walking.
-  ForgetLines(0, Length());
+  ForgetLaidOutLines(*doc, 0, Length());
   QTextCursor c(doc);
   c.beginEditBlock();
   c.select(QTextCursor::Document);
@@ -496,7 +214,7 @@ void QtRichTextView::SetText(const std::u16string& text) { ReplaceContent(JoinLi
 
 void QtRichTextView::SetBaseSize(int points) {
   QTextCharFormat& base = Base();
-  SetSize(base, points);
+  SetPointSize(base, points);
   FitBoldOutline(base);
 }
 void QtRichTextView::SetBaseColor(Rgb color) {

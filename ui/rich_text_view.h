@@ -18,11 +18,11 @@
 // player left it, it stays when the focus goes and comes back. Typing
 // changes nothing.
 //
-// A count's marks are written inside one edit block, each paragraph's in one
-// pass, so the document is laid out, scrolled and painted once, and ends as
-// the steps the marks stand for, made one by one, leave it: the same text and
-// formats, the caret at 0, and the view where bringing each selection into
-// sight in turn took it.
+// A count's marks are written inside one edit block (document_marks.h), so
+// the document is laid out, scrolled (last_mark_scroll.h) and painted once,
+// and ends as the steps the marks stand for, made one by one, leave it: the
+// same text and formats, the caret at 0, and the view where bringing each
+// selection into sight in turn took it.
 //
 // Line wrapping: lines break at the line-breaking opportunities of Unicode,
 // which keeps Japanese text wrapping as it should. A text that holds a run of
@@ -30,13 +30,10 @@
 // anywhere instead, as a whole: Qt's line layout would otherwise rescan the
 // rest of such a run, with all its format runs, for every line it fills.
 
-#include <QRect>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "engine/file_reader.h"
 #include "engine/game_view.h"
@@ -77,13 +74,6 @@ class QtRichTextView final : public RichTextView {
   int Clamp(int p) const;
   // A cursor on the document selecting [from, to).
   QTextCursor Selection(int from, int to) const;
-  void ForgetLines(int from, int to);
-  // Where the last mark's selection stood, in the widget's content
-  // coordinates, before that mark: `at` is where its number now starts, and
-  // occurrence the formats its occurrence's units had. None when the
-  // occurrence runs into a line break.
-  std::optional<QRect> SelectionBeforeLastMark(int at, int digits,
-                                               const std::vector<QTextCharFormat>& occurrence);
   // The new content, lines already joined with '\n'.
   // content: the new text (it decides the wrap mode); insert, when given,
   // writes it with its own formats instead of the base format.
@@ -103,7 +93,7 @@ class QtRichTextView final : public RichTextView {
   QTextCharFormat& Base();
   QTextCharFormat base_;
   bool baseReady_ = false;
-  std::unique_ptr<QTextDocument> lines_;  // where SelectionBeforeLastMark lays out
+  std::unique_ptr<QTextDocument> lines_;  // where the scroll after a count lays out
 
   int shownPosition_ = 0;  // the widget's caret as ShowCursor left it
   int shownAnchor_ = 0;

@@ -4,7 +4,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ui/fonts.h"
 #include "ui/qt_formats.h"
 
 namespace pelorin::ui {
@@ -16,9 +15,7 @@ QTextCharFormat RtfCharFormat(const RtfFormat& format, const QTextCharFormat& ba
     faces.prepend(QString::fromStdU16String(format.face));
     f.setFontFamilies(faces);
   }
-  // Pixels, like the view's own sizes: a point size would follow the
-  // screen's resolution.
-  f.setProperty(QTextFormat::FontPixelSize, PointsToPixels(format.halfPoints / 2.0));
+  SetPointSize(f, format.halfPoints / 2.0);
   if (format.color) f.setForeground(ToQColor(*format.color));
   SetFontStyle(f, format.style);
   return f;

@@ -197,6 +197,70 @@ class BoldTextTest : public QObject {
              qPrintable(QStringLiteral("%1 against %2").arg(pelorin::ui::BoldStrokeWidth(bold)).arg(expected)));
   }
 
+  // Bold text stands where Qt draws the same font's text: each edge of its
+  // ink within two pixels of Qt's own, for every placement.
+  void boldTextStandsWhereQtPutsTheText_data() {
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << "問題";
+    QTest::newRow("centred both ways") << int(Qt::AlignHCenter | Qt::AlignVCenter) << "問題";
+    QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "問題";
+    QTest::newRow("right, trailing spaces") << int(Qt::AlignRight | Qt::AlignTop) << "問題    ";
+    QTest::newRow("six lines") << int(Qt::AlignLeft | Qt::AlignTop) << "問\n題\n文\n問\n題\n文";
+    QTest::newRow("wrapped at words")
+        << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << "問題文問題文問題文問題文";
+    QTest::newRow("access keys shown") << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic)
+                                       << "&&問&題";
+  }
+  void boldTextStandsWhereQtPutsTheText() {
+    QFETCH(int, flags);
+    QFETCH(QString, text);
+    const QRectF rect(10, 10, 150, 220);
+    const auto inkBox = [&](bool drawn) {
+      QImage image(180, 250, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(pelorin::ui::GameFont(24, true));
+      painter.setPen(Qt::black);
+      if (drawn) pelorin::ui::DrawBoldText(painter, rect, flags, text, Qt::black);
+      else painter.drawText(rect, flags, text);
+      painter.end();
+      QRect box;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+      return box;
+    };
+    const QRect drawn = inkBox(true);
+    const QRect qt = inkBox(false);
+    QVERIFY(!qt.isEmpty());
+    const int edges[] = {drawn.left() - qt.left(), drawn.top() - qt.top(), drawn.right() - qt.right(),
+                         drawn.bottom() - qt.bottom()};
+    for (int off : edges)
+      QVERIFY2(std::abs(off) <= 2, qPrintable(QStringLiteral("ours %1,%2 %3x%4, Qt's %5,%6 %7x%8")
+                                                  .arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                                                  .arg(drawn.height()).arg(qt.x()).arg(qt.y())
+                                                  .arg(qt.width()).arg(qt.height())));
+  }
+
+  // A font sized in points is as bold as the same font sized in the pixels
+  // its points make at 96 dots per inch.
+  void aFontInPointsIsBoldAsItsPixelsAtNinetySixDpi_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("9 pt") << 9 << 12;
+    QTest::newRow("36 pt") << 36 << 48;
+    QTest::newRow("48 pt") << 48 << 64;
+  }
+  void aFontInPointsIsBoldAsItsPixelsAtNinetySixDpi() {
+    QFETCH(int, points);
+    QFETCH(int, pixels);
+    QFont inPoints = pelorin::ui::GameFont(pixels, true);
+    inPoints.setPointSize(points);
+    QCOMPARE(pelorin::ui::BoldStrokeWidth(inPoints),
+             pelorin::ui::BoldStrokeWidth(pelorin::ui::GameFont(pixels, true)));
+  }
+
   void boldIsClearlyThickerThanRegularAtEverySizeAndScale_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");

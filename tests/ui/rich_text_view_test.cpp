@@ -12,14 +12,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QList>
-#include <algorithm>
 #include <map>
 #include <memory>
-#include <utility>
 
 #include "engine/count_and_mark.h"
 #include "system/posix_file_reader.h"
+#include "tests/ui/step_by_step.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/rich_text_view.h"
@@ -29,6 +27,8 @@ using pelorin::FontStyle;
 using pelorin::Rgb;
 using pelorin::ViewLoadError;
 using pelorin::ui::QtRichTextView;
+using pelorin::testing::Fragments;
+using pelorin::testing::StepByStep;
 
 namespace {
 
@@ -117,86 +117,6 @@ QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 std::int32_t Judge(QtRichTextView& view, const std::u16string& asked) {
   return pelorin::MarkEveryOccurrence(view, asked);
-}
-
-// The steps a count's marks stand for, each made at once on a plain
-// QTextEdit with Qt's own cursor, as the view's operations were documented:
-// placing the caret and replacing the selection keep the view where it is;
-// setting the selection length scrolls the selection into sight; a format
-// on an empty selection is the format of the next text inserted at the
-// caret, until the caret moves.
-class StepByStep {
- public:
-  explicit StepByStep(QTextEdit* edit) : edit_(edit), cursor_(edit->textCursor()) {}
-
-  void SetCaret(int p) {
-    p = std::clamp(p, 0, Length());
-    if (!cursor_.hasSelection() && cursor_.position() == p) return;
-    cursor_.setPosition(p);
-    Show(true);
-  }
-  void SetSelectionLength(int n) {
-    const int start = cursor_.selectionStart();
-    cursor_.setPosition(start);
-    cursor_.setPosition(std::clamp(start + n, 0, Length()), QTextCursor::KeepAnchor);
-    Show(false);
-  }
-  void Format(const pelorin::MarkFormat& mark) {
-    QTextCharFormat f;
-    f.setForeground(QColor(mark.color.r, mark.color.g, mark.color.b));
-    f.setProperty(QTextFormat::FontPixelSize, pelorin::ui::PointsToPixels(mark.points));
-    f.setFontWeight(mark.style.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(mark.style.italic);
-    f.setFontUnderline(mark.style.underline);
-    f.setFontStrikeOut(mark.style.strikeOut);
-    cursor_.mergeCharFormat(f);
-  }
-  void ReplaceSelection(const QString& text) {
-    cursor_.insertText(text);
-    Show(true);
-  }
-
-  // The steps of every mark in turn, each number shifting those after it.
-  void Mark(const pelorin::Marking& marking) {
-    int inserted = 0;
-    for (const pelorin::Mark& mark : marking.marks) {
-      const int v = mark.position + inserted;
-      SetCaret(v);
-      SetSelectionLength(marking.length);
-      Format(marking.occurrenceFormat);
-      SetCaret(0);
-      SetCaret(v);
-      Format(marking.numberFormat);
-      const QString number = QString::number(mark.number);
-      ReplaceSelection(number);
-      SetCaret(0);
-      inserted += static_cast<int>(number.size());
-    }
-  }
-
-  const QTextCursor& Cursor() const { return cursor_; }
-
- private:
-  int Length() const { return edit_->document()->characterCount() - 1; }
-  void Show(bool keepScroll) {
-    const int v = edit_->verticalScrollBar()->value();
-    edit_->setTextCursor(cursor_);
-    if (keepScroll) edit_->verticalScrollBar()->setValue(v);
-  }
-
-  QTextEdit* edit_;
-  QTextCursor cursor_;
-};
-
-// Every fragment of the document: its text and its format.
-QList<std::pair<QString, QTextCharFormat>> Fragments(const QTextDocument* doc) {
-  QList<std::pair<QString, QTextCharFormat>> fragments;
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    fragments.append({QStringLiteral("¶"), b.charFormat()});
-    for (auto it = b.begin(); !it.atEnd(); ++it)
-      fragments.append({it.fragment().text(), it.fragment().charFormat()});
-  }
-  return fragments;
 }
 
 }  // namespace
@@ -307,6 +227,8 @@ class RichTextViewTest : public QObject {
     for (int i = 0; i < 40; ++i) lines += QStringLiteral("第%1行 かきかけこ\n").arg(i).toUtf8();
     QTest::newRow("the last occurrence below the view") << lines << "か" << 0;
     QTest::newRow("the player scrolled below the first occurrence") << lines << "か" << 400;
+    QTest::newRow("the player scrolled below occurrences that fit in the view")
+        << lines + "a\nxa\nxxa\n" + lines << "a" << 100000;
     QByteArray lone;
     for (int i = 0; i < 40; ++i) lone += i == 39 ? "xxxxaxxxx\n" : "xxxxxxxxx\n";
     QTest::newRow("one occurrence alone on its line below the view") << lone << "a" << 0;
@@ -327,9 +249,23 @@ class RichTextViewTest : public QObject {
       QTest::newRow(qPrintable(QStringLiteral("a word at a line end after %1 words").arg(words)))
           << text << "q" << 0;
     }
+    // The word ends a line at one of these widths of the word before it, and
+    // the number may push it onto the next; lines above and below keep the
+    // view from standing at either end of the text.
+    for (int width = 1; width <= 100; ++width) {
+      QTest::newRow(qPrintable(QStringLiteral("a word after one of %1 units, lines around").arg(width)))
+          << lines + QByteArray(width, 'x') + " wxyzq tail\n" + lines << "q" << 0;
+    }
     QTest::newRow("paragraphs without occurrences between and after")
         << QByteArray("a\nxxx\n\nxxx\nba\nxxx\n\n") << "a" << 0;
     QTest::newRow("line breaks as the occurrences") << QByteArray("ab\ncd\n\nef") << "\n" << 0;
+    QTest::newRow("line breaks as the occurrences, the last below the view") << lines << "\n" << 0;
+    QTest::newRow("line breaks as the occurrences, the player scrolled below the first")
+        << lines << "\n" << 400;
+    // A marked break gives the empty line after it the mark's height.
+    QTest::newRow("empty lines, their breaks the occurrences") << QByteArray(60, '\n') << "\n" << 0;
+    QTest::newRow("line breaks as the occurrences where long runs wrap")
+        << wrapped + wrapped + wrapped + "\n" + wrapped + wrapped + "\nx" << "\n" << 0;
     QTest::newRow("occurrences side by side") << QByteArray("ゃゃゃあゃ\n\nゃ") << "ゃ" << 0;
     QTest::newRow("a rich text with faces and styles of its own")
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs40 a\\b b\\b0 a"
