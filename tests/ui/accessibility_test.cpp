@@ -214,6 +214,7 @@ class AccessibilityTest : public QObject {
     QTest::newRow("parentheses around more than the key stay")
         << QStringLiteral("(&Help)") << QStringLiteral("(Help)");
     QTest::newRow("parentheses that hold no key stay") << QStringLiteral("(&&)") << QStringLiteral("(&)");
+    QTest::newRow("a key first, before a closing parenthesis") << QStringLiteral("&A)") << QStringLiteral("A)");
     QTest::newRow("each key in parentheses goes")
         << QStringLiteral("(&A)と(&B)") << QStringLiteral("と");
   }
