@@ -121,7 +121,7 @@ void RepairSurrogates(std::u16string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       ++i;
-    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+    } else if (IsSurrogate(text[i])) {
       text[i] = kReplacement;
     }
   }
@@ -229,18 +229,29 @@ class Reader {
     }
     ++p_;
     if (c == '\'') {
-      int value = 0;
-      int digits = 0;
-      while (digits < 2 && p_ < end_ && HexValue(*p_) >= 0) {
-        value = value * 16 + HexValue(*p_);
-        ++p_;
-        ++digits;
-      }
-      if (digits < 2 || Skipping()) return;
-      TextByte(static_cast<unsigned char>(value), false);
+      HexByte();
       return;
     }
     if (Skipping()) return;
+    ControlSymbol(c);
+  }
+
+  // \'hh: one byte of text. With fewer than two hex digits it is no byte
+  // at all, and it does not count as a replacement character either.
+  void HexByte() {
+    int value = 0;
+    int digits = 0;
+    while (digits < 2 && p_ < end_ && HexValue(*p_) >= 0) {
+      value = value * 16 + HexValue(*p_);
+      ++p_;
+      ++digits;
+    }
+    if (digits < 2 || Skipping()) return;
+    TextByte(static_cast<unsigned char>(value), false);
+  }
+
+  // A backslash before anything but a letter or a quote.
+  void ControlSymbol(unsigned char c) {
     if (c == '\\' || c == '{' || c == '}') {
       TextByte(c, false);
       return;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/access_key.h"
 #include "ui/fonts.h"
 
 namespace pelorin::ui {
@@ -70,18 +71,6 @@ qreal QtOutlineThickening(const QFont& bold) {
   return thickening;
 }
 
-// The text without its mnemonic marks: "&&" is an ampersand, a lone '&' goes.
-QString WithoutMnemonics(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
-    out += text[i];
-  }
-  return out;
-}
-
 // The wrapping QPainter::drawText gives text under flags.
 QTextOption DrawTextOption(int flags) {
   QTextOption option;
@@ -134,7 +123,7 @@ QPainterPath GlyphOutlines(const QTextLayout& layout, const QRectF& rect, int fl
 // out: lines on whole pixels, each aligned by its advance, the block aligned
 // vertically by its height.
 QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString text) {
-  if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = WithoutMnemonics(text);
+  if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = ReadAccessKeyMarkup(text).shown;
   text.replace(QChar(u'\n'), QChar::LineSeparator);
   const QFont font = painter.font();
   QTextLayout layout(text, font, painter.device());

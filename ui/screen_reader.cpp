@@ -7,8 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QWindow>
+
+#include "ui/access_key.h"
 
 namespace pelorin::ui {
 namespace {
@@ -33,15 +34,6 @@ bool Reachable(const QAction* action) {
     action = menu ? menu->menuAction() : nullptr;
   }
   return true;
-}
-
-QChar AccessKeyOf(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != u'&') continue;
-    if (caption[i + 1] != u'&') return caption[i + 1];
-    ++i;
-  }
-  return {};
 }
 
 // A menu entry or command as the reader sees it: named by its caption
@@ -205,20 +197,24 @@ QString VerdictMeaning(const QString& mark) {
   return {};
 }
 
+namespace {
+
+// Half-width or full-width, as a Japanese caption may have either.
+bool OpensParentheses(QChar c) { return c == u'(' || c == u'\uFF08'; }
+bool ClosesParentheses(QChar c) { return c == u')' || c == u'\uFF09'; }
+
+}  // namespace
+
 QString WithoutAccessKey(const QString& caption) {
-  static const QRegularExpression kKeyInParentheses(QStringLiteral("[(（]&[^&][)）]"));
-  QString text = caption;
-  text.remove(kKeyInParentheses);
-  QString plain;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != u'&') {
-      plain += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-      plain += u'&';
-      ++i;
-    }
+  AccessKeyMarkup markup = ReadAccessKeyMarkup(caption);
+  QString& text = markup.shown;
+  // From the last key back, so that the places of those before it hold.
+  for (auto at = markup.marked.crbegin(); at != markup.marked.crend(); ++at) {
+    if (*at > 0 && *at + 1 < text.size() && OpensParentheses(text[*at - 1]) &&
+        ClosesParentheses(text[*at + 1]))
+      text.remove(*at - 1, 3);
   }
-  return plain;
+  return text;
 }
 
 void ScreenLabel::SetShownText(const QString& text) {

@@ -141,7 +141,9 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 class RtfText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(RtfText, ReadsTheVisibleText) {
-  EXPECT_EQ(Utf8(RtfVisibleText(ReadRtf(GetParam().rtf))), Utf8(GetParam().text));
+  const std::u16string text = RtfVisibleText(ReadRtf(GetParam().rtf));
+  // Compared unit by unit: UTF-8 has no form for a lone surrogate.
+  EXPECT_TRUE(text == GetParam().text) << Utf8(text) << " instead of " << Utf8(GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NegativeUnicodeIsPlus65536", "{\\rtf1\\u-30616?}", u"表"},
         TextCase{"UnicodeAbove32767ReadsTheSame", "{\\rtf1\\u34920?}", u"表"},
         TextCase{"UcTwoSkipsAHexPair", "{\\rtf1\\uc2\\u34920\\'95\\'5cX}", u"表X"},
+        TextCase{"AHexPairCutShortIsNoReplacement", "{\\rtf1\\uc1\\u34920\\'4xy}", u"表y"},
         TextCase{"UcZeroSkipsNothing", "{\\rtf1\\uc0\\u34920 X}", u"表X"},
         TextCase{"ReplacementSkipCountsAControlWord", "{\\rtf1\\u34920\\par X}", u"表X"},
         TextCase{"ReplacementSkipEndsAtABrace", "{\\rtf1{\\uc3\\u34920 a}b}", u"表b"},

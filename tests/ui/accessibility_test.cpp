@@ -209,6 +209,14 @@ class AccessibilityTest : public QObject {
     QTest::newRow("key inside the word") << QStringLiteral("&File") << QStringLiteral("File");
     QTest::newRow("a doubled ampersand is one") << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit");
     QTest::newRow("no markup") << QStringLiteral("キャンセル") << QStringLiteral("キャンセル");
+    QTest::newRow("key in parentheses after a doubled ampersand")
+        << QStringLiteral("Q&&A(&Q)") << QStringLiteral("Q&A");
+    QTest::newRow("parentheses around more than the key stay")
+        << QStringLiteral("(&Help)") << QStringLiteral("(Help)");
+    QTest::newRow("parentheses that hold no key stay") << QStringLiteral("(&&)") << QStringLiteral("(&)");
+    QTest::newRow("a key first, before a closing parenthesis") << QStringLiteral("&A)") << QStringLiteral("A)");
+    QTest::newRow("each key in parentheses goes")
+        << QStringLiteral("(&A)と(&B)") << QStringLiteral("と");
   }
   void aCaptionLosesItsAccessKeyMarkup() {
     QFETCH(QString, caption);
