@@ -85,8 +85,9 @@ struct EntryMetadata {
 //   the opened folder's own device, or nothing when it cannot be listed
 //   (refused, gone, not a folder, a symbolic link, too many open). Nothing
 //   a folder's name is taken by (a pipe, say) can make them wait.
-// - NextBatch, Describe and Close are DirectoryLister's, on this reader's
-//   folders; a batch stays valid until this reader's next NextBatch.
+// - NextBatch, Describe and Close do what DirectoryLister's do; a batch
+//   stays valid until this reader's next NextBatch, and a folder whose
+//   listing gave an empty batch is not listed again.
 // - DiskReads counts the blocks the calling thread has asked a disk for so
 //   far: a thread put aside for another, or sleeping on a lock, adds none.
 class FolderReader {
