@@ -24,15 +24,17 @@
 // - Folders are closed in the reverse order of their opening; an id is
 //   valid from its opening to its close.
 // - SearchWorkers tells how many folders the search may read at once: with
-//   more than one, the search reads the real file system below the folder
-//   itself, from up to that many threads, and asks this interface only for
-//   the table of mounts and resolved paths; with one, it walks through this
-//   interface alone, one folder at a time, on the caller's thread.
+//   more than one, the search reads the folders through FolderReaders (one
+//   per thread, from up to that many threads) and asks this interface for
+//   the table of mounts and resolved paths; with one, or where the lister
+//   gives no FolderReader, it walks through this interface alone, one
+//   folder at a time, on the caller's thread.
 //   SearchFirstWorkers (1 to SearchWorkers) tells how many of them read from
 //   the start; the others are added only as reads are seen to wait.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,6 +52,7 @@ struct DirectoryEntry {
   const char* name = nullptr;  // NUL-terminated bytes, as the listing gives them
   std::size_t length = 0;      // bytes of name
   EntryKind kind = EntryKind::Unknown;
+  std::uint64_t inode = 0;     // as the listing gives it; 0 where it does not
 };
 
 struct EntryBatch {
@@ -67,6 +70,35 @@ struct EntryMetadata {
   std::uint64_t size = 0;               // bytes; meaningful for regular files
   std::uint64_t device = 0;             // the entry's own (a mount point's: the mounted volume's)
   std::uint64_t inode = 0;              // with device, names the file whatever path reaches it
+};
+
+// One thread's reading of folders, for a search that reads several at once.
+//
+// Contract:
+// - A reader is used by one thread at a time; readers of one lister are
+//   used at once from different threads. A folder opened by one reader may
+//   be listed, described, opened below or closed through any other reader
+//   of the same lister, and is closed exactly once.
+// - Open opens the folder at path (links followed); OpenChild the folder
+//   called name inside the open folder parent, never following a link,
+//   and "." opens parent itself again with a listing of its own. Both give
+//   the opened folder's own device, or nothing when it cannot be listed
+//   (refused, gone, not a folder, a symbolic link, too many open). Nothing
+//   a folder's name is taken by (a pipe, say) can make them wait.
+// - NextBatch, Describe and Close do what DirectoryLister's do; a batch
+//   stays valid until this reader's next NextBatch, and a folder whose
+//   listing gave an empty batch is not listed again.
+// - DiskReads counts the blocks the calling thread has asked a disk for so
+//   far: a thread put aside for another, or sleeping on a lock, adds none.
+class FolderReader {
+ public:
+  virtual ~FolderReader() = default;
+  virtual std::optional<OpenFolder> Open(const std::string& path) = 0;
+  virtual std::optional<OpenFolder> OpenChild(int parent, const char* name) = 0;
+  virtual EntryBatch NextBatch(int folder) = 0;
+  virtual std::optional<EntryMetadata> Describe(int folder, const char* name) = 0;
+  virtual void Close(int folder) = 0;
+  virtual long DiskReads() = 0;
 };
 
 class DirectoryLister {
@@ -105,6 +137,9 @@ class DirectoryLister {
   // whose subfolders wait to be opened; beyond it a subfolder is reached
   // again from the search's top folder, one name at a time.
   virtual int SearchDescriptorBudget() const { return 0; }
+  // A reader for one of the search's threads, or null where folders can be
+  // read only one at a time through this interface.
+  virtual std::unique_ptr<FolderReader> NewFolderReader() { return nullptr; }
 };
 
 }  // namespace pelorin

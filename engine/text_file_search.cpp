@@ -1,12 +1,5 @@
 #include "engine/text_file_search.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,7 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <functional>
@@ -27,8 +20,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/descriptor.h"
-#include "engine/linux_dirent.h"
 #include "engine/mount_table.h"
 #include "engine/text_helpers.h"
 
@@ -224,20 +215,12 @@ class Walk {
 // --- Many folders at once ---
 //
 // Workers take folders from stacks of folders, open each relative to its
-// parent's descriptor, read it whole and keep what it holds in the folder's
-// own node: its texts and subfolders in the listing's order. The list is
-// joined from the nodes once the walk is over, in the order the one-folder
-// walk gives, so the pool sees no difference. Taking the folder pushed last
-// keeps the walk near depth first, which bounds the folders waiting.
+// parent, read it whole and keep what it holds in the folder's own node:
+// its texts and subfolders in the listing's order. The list is joined from
+// the nodes once the walk is over, in the order the one-folder walk gives,
+// so the pool sees no difference. Taking the folder pushed last keeps the
+// walk near depth first, which bounds the folders waiting.
 
-// O_NONBLOCK: should a pipe take a folder's name between listing and
-// opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
-// AT_STATX_DONT_SYNC: a network file system answers from what it holds
-// instead of asking a server that may be gone.
-constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_INO;
-constexpr std::size_t kListingBytes = 64 * 1024;
 // How long the caller's thread waits on the workers between two calls of the
 // pump: shorter than any cadence a window keeps, so that the pump, which
 // decides for itself when to poll, is asked whenever it would.
@@ -250,20 +233,22 @@ constexpr auto kLongRead = std::chrono::microseconds(50);
 // quarter of the workers' time.
 constexpr std::int64_t kBusyShare = 4;
 
-// A folder's descriptor, closed on every way out unless handed on.
+// A folder a reader opened, closed on every way out unless handed on.
 class OwnedFolder {
  public:
-  explicit OwnedFolder(int fd) : fd_(fd) {}
+  OwnedFolder(FolderReader& reader, std::optional<OpenFolder> folder)
+      : reader_(reader), folder_(folder) {}
   ~OwnedFolder() {
-    if (fd_ >= 0) ::close(fd_);
+    if (folder_) reader_.Close(folder_->id);
   }
   OwnedFolder(const OwnedFolder&) = delete;
   OwnedFolder& operator=(const OwnedFolder&) = delete;
-  int get() const { return fd_; }
-  void Release() { fd_ = -1; }
+  const std::optional<OpenFolder>& get() const { return folder_; }
+  void Release() { folder_.reset(); }
 
  private:
-  int fd_;
+  FolderReader& reader_;
+  std::optional<OpenFolder> folder_;
 };
 
 struct Node;
@@ -281,11 +266,11 @@ struct Node {
   std::string name;            // empty for the top folder
   std::size_t pathLength = 0;  // of the folder's path, ending in "/"
   bool mountsBelow = false;
-  bool viaParent = false;      // opened through the parent's descriptor
+  bool viaParent = false;      // opened through the parent's open folder
   std::uint64_t inode = 0;     // as the parent's listing gives it
   // Open while subfolders wait to be opened through it; closed by the
   // subfolder whose opening brings waiting to 0.
-  int fd = -1;
+  int open = -1;
   std::atomic<int> waiting{0};
   std::string names;  // the texts' names, one after the other
   std::vector<Item> items;
@@ -303,8 +288,9 @@ std::string RelativePath(const Node& node) {
 
 class ParallelWalk {
  public:
-  ParallelWalk(int top, std::uint64_t device, const ForeignMounts& mounts, int budget, int most)
-      : top_(top), device_(device), mounts_(mounts), budget_(budget), most_(most) {}
+  ParallelWalk(DirectoryLister& lister, int top, std::uint64_t device, const ForeignMounts& mounts,
+               int budget, int most)
+      : lister_(lister), top_(top), device_(device), mounts_(mounts), budget_(budget), most_(most) {}
 
   // Walks the tree below the top folder into root with first workers, more
   // as reads wait; false when not one worker could be started, and nothing
@@ -362,6 +348,8 @@ class ParallelWalk {
   // Starts up to count more workers, within the cap.
   void AddWorkers(int count, std::vector<std::thread>& threads) {
     for (; count > 0; --count) {
+      std::unique_ptr<FolderReader> reader = lister_.NewFolderReader();
+      if (!reader) return;
       {
         // Counted before it runs, so that no worker finds all the others idle
         // while one it cannot see still holds folders.
@@ -371,7 +359,7 @@ class ParallelWalk {
         full_.store(started_ >= most_, std::memory_order_relaxed);
       }
       try {
-        threads.emplace_back([this] { Work(); });
+        threads.emplace_back([this, own = std::move(reader)] { Work(*own); });
       } catch (const std::system_error&) {
         // As many as the system lets run: the pool stays at that.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -389,13 +377,6 @@ class ParallelWalk {
     finished_ = true;
     work_.notify_all();
     done_.notify_all();
-  }
-
-  // The reads from a disk this thread has asked for, in blocks. Taking the
-  // processor away, or sleeping on a lock, adds nothing.
-  static long DiskReads() {
-    struct rusage usage;
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
   }
 
   // Moves a folder from the shared stack to mine, waiting while there is
@@ -439,21 +420,19 @@ class ParallelWalk {
   // lock. A folder whose reading took long while the thread asked the disk
   // for blocks waited on the disk, and the pool may grow; a thread put aside
   // for another, or kept waiting on a lock, is not counted.
-  void Work() {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kListingBytes]);
+  void Work(FolderReader& reader) {
     std::vector<Node*> mine;  // the folder listed next last
-    long diskReads = DiskReads();
     try {
-      if (!buffer) throw std::bad_alloc();
+      long diskReads = reader.DiskReads();
       while (!stop_.load(std::memory_order_relaxed)) {
         if (mine.empty() && !Take(mine)) return;
         Node& node = *mine.back();
         mine.pop_back();
         const auto start = std::chrono::steady_clock::now();
-        List(node, buffer.get());
+        List(reader, node);
         const auto took = std::chrono::steady_clock::now() - start;
         if (took > kLongRead) {
-          const long now = DiskReads();
+          const long now = reader.DiskReads();
           if (now != diskReads && !full_.load(std::memory_order_relaxed)) {
             waited_.fetch_add(1, std::memory_order_relaxed);
             waitedFor_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
@@ -480,43 +459,42 @@ class ParallelWalk {
     }
   }
 
-  int Open(const Node& node) {
-    if (!node.parent) return ::openat(top_, ".", kFolderFlags);
+  std::optional<OpenFolder> Open(FolderReader& reader, const Node& node) {
+    if (!node.parent) return reader.OpenChild(top_, ".");
     if (node.viaParent) {
       Node& parent = *node.parent;
-      const int fd = ::openat(parent.fd, node.name.c_str(), kFolderFlags);
+      auto folder = reader.OpenChild(parent.open, node.name.c_str());
       if (parent.waiting.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        ::close(parent.fd);
+        reader.Close(parent.open);
         held_.fetch_sub(1, std::memory_order_relaxed);
       }
-      return fd;
+      return folder;
     }
-    // The parent's descriptor was not kept: down from the top folder one
-    // name at a time, so that no link is followed on the way either.
+    // The parent was not kept open: down from the top folder one name at a
+    // time, so that no link is followed on the way either.
     std::vector<const Node*> chain;
     for (const Node* n = &node; n->parent; n = n->parent) chain.push_back(n);
     int at = top_;
+    std::optional<OpenFolder> next;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      const int next = ::openat(at, (*it)->name.c_str(), kFolderFlags);
-      if (at != top_) ::close(at);
-      if (next < 0) return -1;
-      at = next;
-      struct stat st;
-      if (*it != &node && (::fstat(at, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != device_)) {
-        ::close(at);
-        return -1;
+      next = reader.OpenChild(at, (*it)->name.c_str());
+      if (at != top_) reader.Close(at);
+      if (!next) return std::nullopt;
+      at = next->id;
+      if (*it != &node && next->device != device_) {
+        reader.Close(at);
+        return std::nullopt;
       }
     }
-    return at;
+    return next;
   }
 
-  void List(Node& node, char* buffer) {
-    OwnedFolder folder(Open(node));
-    if (folder.get() < 0) return;
+  void List(FolderReader& reader, Node& node) {
+    OwnedFolder folder(reader, Open(reader, node));
     // A volume the table of mounts does not name (a btrfs subvolume, a mount
     // made since the search began) still ends the walk here.
-    struct stat st;
-    if (::fstat(folder.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != device_) return;
+    if (!folder.get() || folder.get()->device != device_) return;
+    const int id = folder.get()->id;
     std::string relative;
     const ForeignMounts::Names* mountsHere = nullptr;
     if (node.mountsBelow) {
@@ -524,56 +502,59 @@ class ParallelWalk {
       mountsHere = mounts_.In(relative);
     }
     while (!stop_.load(std::memory_order_relaxed)) {
-      const long bytes = ::syscall(SYS_getdents64, folder.get(), buffer, kListingBytes);
-      if (bytes <= 0) break;
-      ForEachDirent(buffer, bytes, [&](const LinuxDirent64& d, const char* name) {
-        const DirectoryEntry e{name, std::strlen(name), EntryKind::Unknown};
-        if (IsDotOrDotDot(e)) return;
+      const EntryBatch batch = reader.NextBatch(id);
+      if (batch.count == 0) break;
+      for (const DirectoryEntry* e = batch.entries; e != batch.entries + batch.count; ++e) {
+        if (IsDotOrDotDot(*e)) continue;
         // Decided by name before the entry is opened or described, whatever
         // it mounts: either can wait for an absent server, or mount the
         // volume of an automount point.
-        if (mountsHere && mountsHere->count(std::string_view(e.name, e.length))) return;
-        unsigned char type = d.d_type;
-        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) return;
-        struct statx sx;
+        if (mountsHere && mountsHere->count(std::string_view(e->name, e->length))) continue;
+        EntryMetadata meta{e->kind};
+        if (meta.kind != EntryKind::Folder && meta.kind != EntryKind::RegularFile &&
+            meta.kind != EntryKind::Unknown)
+          continue;
         bool described = false;
-        if (type == DT_UNKNOWN || (type == DT_DIR && !mounts_.Known())) {
-          if (::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) return;
+        if (meta.kind == EntryKind::Unknown || (meta.kind == EntryKind::Folder && !mounts_.Known())) {
+          const auto found = reader.Describe(id, e->name);
+          if (!found) continue;
+          meta = *found;
           described = true;
-          if (DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_) return;
-          type = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISREG(sx.stx_mode) ? DT_REG : DT_UNKNOWN;
+          if (meta.device != device_) continue;
         }
-        if (type == DT_DIR) {
-          if (node.pathLength + e.length + 1 > kMaxPathBytes) return;
+        if (meta.kind == EntryKind::Folder) {
+          if (node.pathLength + e->length + 1 > kMaxPathBytes) continue;
           auto child = std::make_unique<Node>();
           child->parent = &node;
-          child->name.assign(e.name, e.length);
-          child->inode = d.d_ino;
-          child->pathLength = node.pathLength + e.length + 1;
+          child->name.assign(e->name, e->length);
+          child->inode = e->inode;
+          child->pathLength = node.pathLength + e->length + 1;
           child->mountsBelow = node.mountsBelow && mounts_.Below(relative + child->name + "/");
           node.items.push_back(Item{child.get(), 0, 0, {}});
           node.subfolders.push_back(std::move(child));
-          return;
+          continue;
         }
-        if (type != DT_REG || !HasTxtExtension(e)) return;
-        if (!described && ::statx(folder.get(), name, kStatxFlags, kStatxMask, &sx) != 0) return;
+        if (meta.kind != EntryKind::RegularFile || !HasTxtExtension(*e)) continue;
+        if (!described) {
+          const auto found = reader.Describe(id, e->name);
+          if (!found) continue;
+          meta = *found;
+        }
         // A file of another volume is a mount point the table did not name.
-        if (!S_ISREG(sx.stx_mode) || DeviceOfStatx(sx.stx_dev_major, sx.stx_dev_minor) != device_)
-          return;
-        if (sx.stx_size < kMinTextBytes || sx.stx_size > kMaxTextBytes) return;
-        if (node.pathLength + e.length > kMaxPathBytes) return;
+        if (meta.kind != EntryKind::RegularFile || meta.device != device_) continue;
+        if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) continue;
+        if (node.pathLength + e->length > kMaxPathBytes) continue;
         node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
-                                  static_cast<std::uint32_t>(e.length),
-                                  FileId{device_, static_cast<std::uint64_t>(sx.stx_ino)}});
-        node.names.append(e.name, e.length);
-      });
+                                  static_cast<std::uint32_t>(e->length), FileId{device_, meta.inode}});
+        node.names.append(e->name, e->length);
+      }
     }
     if (node.subfolders.empty()) return;
     // Kept open for the subfolders while the budget allows; past it they
     // are reached again from the top folder.
     if (held_.fetch_add(1, std::memory_order_relaxed) < budget_) {
       node.waiting.store(static_cast<int>(node.subfolders.size()), std::memory_order_relaxed);
-      node.fd = folder.get();
+      node.open = id;
       folder.Release();
       for (auto& child : node.subfolders) child->viaParent = true;
     } else {
@@ -581,11 +562,12 @@ class ParallelWalk {
     }
   }
 
+  DirectoryLister& lister_;
   const int top_;
   const std::uint64_t device_;
   const ForeignMounts& mounts_;
   const int budget_;
-  std::atomic<int> held_{0};  // descriptors kept for subfolders
+  std::atomic<int> held_{0};  // folders kept open for subfolders
 
   std::mutex mutex_;
   std::condition_variable work_;  // a folder was shared, or the walk ends
@@ -603,25 +585,26 @@ class ParallelWalk {
   std::exception_ptr failure_;
 };
 
-// Closes the descriptors still kept for subfolders that were never opened,
+// Closes the folders still kept open for subfolders that were never opened,
 // where a close or a failure ended the walk early.
-class KeptDescriptors {
+class KeptFolders {
  public:
-  explicit KeptDescriptors(Node& root) : root_(root) {}
-  ~KeptDescriptors() {
+  KeptFolders(Node& root, FolderReader& reader) : root_(root), reader_(reader) {}
+  ~KeptFolders() {
     std::vector<Node*> stack{&root_};
     while (!stack.empty()) {
       Node* n = stack.back();
       stack.pop_back();
-      if (n->fd >= 0 && n->waiting.load(std::memory_order_relaxed) > 0) ::close(n->fd);
+      if (n->open >= 0 && n->waiting.load(std::memory_order_relaxed) > 0) reader_.Close(n->open);
       for (auto& child : n->subfolders) stack.push_back(child.get());
     }
   }
-  KeptDescriptors(const KeptDescriptors&) = delete;
-  KeptDescriptors& operator=(const KeptDescriptors&) = delete;
+  KeptFolders(const KeptFolders&) = delete;
+  KeptFolders& operator=(const KeptFolders&) = delete;
 
  private:
   Node& root_;
+  FolderReader& reader_;
 };
 
 // Appends the texts of the walked tree in the walk's order; path is the top
@@ -657,17 +640,18 @@ void Join(const Node& root, std::string& path, std::vector<std::string>& list) {
 // The walk with the lister's pool; false when no worker could start.
 bool FindInParallel(DirectoryLister& lister, std::string& path, std::vector<std::string>& list,
                     EventPump& pump) {
-  const Descriptor top(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-  struct stat st;
-  if (top.get() < 0 || ::fstat(top.get(), &st) != 0) return true;
-  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  const std::unique_ptr<FolderReader> reader = lister.NewFolderReader();
+  if (!reader) return false;
+  const OwnedFolder top(*reader, reader->Open(path));
+  if (!top.get()) return true;
+  const std::uint64_t device = top.get()->device;
   const ForeignMounts mounts(lister, path, device);
   Node root;
   root.pathLength = path.size();
   root.mountsBelow = mounts.Below("");
   {
-    const KeptDescriptors kept(root);
-    ParallelWalk walk(top.get(), device, mounts, lister.SearchDescriptorBudget(),
+    const KeptFolders kept(root, *reader);
+    ParallelWalk walk(lister, top.get()->id, device, mounts, lister.SearchDescriptorBudget(),
                       lister.SearchWorkers());
     if (!walk.Run(root, std::clamp(lister.SearchFirstWorkers(), 1, lister.SearchWorkers()), pump))
       return false;

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/descriptor.h"
 #include "engine/diagnostics.h"
 #include "engine/text_helpers.h"
+#include "system/descriptor.h"
 #include "system/regular_file.h"
 
 namespace pelorin {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/descriptor.h"
-#include "engine/linux_dirent.h"
 #include "engine/mount_table.h"
+#include "system/descriptor.h"
+#include "system/linux_dirent.h"
 
 namespace pelorin {
 namespace {
@@ -47,6 +47,67 @@ EntryKind KindOfMode(mode_t mode) {
 // O_NONBLOCK: should a pipe take a folder's name between listing and
 // opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+// AT_STATX_DONT_SYNC: a network file system answers from what it holds
+// instead of asking a server that may be gone.
+constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+
+std::optional<EntryMetadata> DescribeAt(int folder, const char* name) {
+  struct statx st;
+  if (::statx(folder, name, kStatxFlags, STATX_TYPE | STATX_SIZE | STATX_INO, &st) != 0)
+    return std::nullopt;
+  return EntryMetadata{KindOfMode(st.stx_mode), static_cast<std::uint64_t>(st.stx_size),
+                       DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor),
+                       static_cast<std::uint64_t>(st.stx_ino)};
+}
+
+// The opened folder's descriptor with its own device: a mount point's
+// listing entry still carries the type from the file system underneath.
+std::optional<OpenFolder> Opened(int fd) {
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return OpenFolder{fd, static_cast<std::uint64_t>(st.st_dev)};
+}
+
+// Folders are their descriptors, so that any thread's reader may use a
+// folder another opened; only the listing's buffer is the reader's own.
+class PosixFolderReader final : public FolderReader {
+ public:
+  PosixFolderReader() : buffer_(new char[kBufferBytes]) {}
+
+  std::optional<OpenFolder> Open(const std::string& path) override {
+    return Opened(::open(path.c_str(), kFolderFlags));
+  }
+  std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
+    return Opened(::openat(parent, name, kFolderFlags | O_NOFOLLOW));
+  }
+  EntryBatch NextBatch(int folder) override {
+    entries_.clear();
+    const long bytes = ::syscall(SYS_getdents64, folder, buffer_.get(), kBufferBytes);
+    if (bytes <= 0) return {};
+    ForEachDirent(buffer_.get(), bytes, [this](const LinuxDirent64& d, const char* name) {
+      entries_.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d.d_type),
+                                        static_cast<std::uint64_t>(d.d_ino)});
+    });
+    return {entries_.data(), entries_.size()};
+  }
+  std::optional<EntryMetadata> Describe(int folder, const char* name) override {
+    return DescribeAt(folder, name);
+  }
+  void Close(int folder) override { ::close(folder); }
+  long DiskReads() override {
+    struct rusage usage;
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::vector<DirectoryEntry> entries_;
+};
 
 }  // namespace
 
@@ -101,31 +162,21 @@ std::optional<std::string> PosixDirectoryLister::ResolvedPath(const std::string&
 }
 
 std::optional<std::uint64_t> PosixDirectoryLister::DeviceOfEntry(int folder, const char* name) {
-  // AT_STATX_DONT_SYNC: a network file system answers from what it holds
-  // instead of asking a server that may be gone.
   struct statx st;
-  if (::statx(levels_[folder].fd, name,
-              AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
-    return std::nullopt;
+  if (::statx(levels_[folder].fd, name, kStatxFlags, STATX_TYPE, &st) != 0) return std::nullopt;
   return DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor);
 }
 
 std::optional<OpenFolder> PosixDirectoryLister::Push(int fd) {
-  if (fd < 0) return std::nullopt;
-  // The device is the opened folder's own: a mount point's listing entry
-  // still carries the type from the file system underneath.
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  const auto opened = Opened(fd);
+  if (!opened) return std::nullopt;
   if (static_cast<std::size_t>(depth_) == levels_.size()) levels_.emplace_back();
   Level& level = levels_[depth_];
   if (!level.buffer) level.buffer.reset(new char[kBufferBytes]);
   level.fd = fd;
   level.ended = false;
   level.entries.clear();
-  return OpenFolder{depth_++, static_cast<std::uint64_t>(st.st_dev)};
+  return OpenFolder{depth_++, opened->device};
 }
 
 std::optional<OpenFolder> PosixDirectoryLister::Open(const std::string& path) {
@@ -146,19 +197,18 @@ EntryBatch PosixDirectoryLister::NextBatch(int folder) {
     return {};
   }
   ForEachDirent(level.buffer.get(), bytes, [&level](const LinuxDirent64& d, const char* name) {
-    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d.d_type)});
+    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d.d_type),
+                                           static_cast<std::uint64_t>(d.d_ino)});
   });
   return {level.entries.data(), level.entries.size()};
 }
 
 std::optional<EntryMetadata> PosixDirectoryLister::Describe(int folder, const char* name) {
-  struct statx st;
-  if (::statx(levels_[folder].fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-              STATX_TYPE | STATX_SIZE | STATX_INO, &st) != 0)
-    return std::nullopt;
-  return EntryMetadata{KindOfMode(st.stx_mode), static_cast<std::uint64_t>(st.stx_size),
-                       DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor),
-                       static_cast<std::uint64_t>(st.stx_ino)};
+  return DescribeAt(levels_[folder].fd, name);
+}
+
+std::unique_ptr<FolderReader> PosixDirectoryLister::NewFolderReader() {
+  return std::make_unique<PosixFolderReader>();
 }
 
 void PosixDirectoryLister::Close(int folder) {

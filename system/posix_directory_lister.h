@@ -47,6 +47,8 @@ class PosixDirectoryLister final : public DirectoryLister {
   // unless set.
   int SearchFirstWorkers() const override;
   int SearchDescriptorBudget() const override { return descriptorBudget_; }
+  // Readers that list with getdents64 into a buffer of their own.
+  std::unique_ptr<FolderReader> NewFolderReader() override;
 
   // 1 walks one folder at a time through this interface.
   void SetSearchWorkers(int workers) { workers_ = workers < 1 ? 1 : workers; }

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/descriptor.h"
+#include "system/descriptor.h"
 
 namespace pelorin {
 

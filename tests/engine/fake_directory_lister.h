@@ -15,12 +15,18 @@
 //
 // The table of mounts lists every Mount except those made unlisted, with
 // their paths as given; paths resolve to themselves.
+//
+// With workers above 1 the search reads the tree through FolderReaders,
+// from that many threads; the fake then serialises every call, and its
+// folders opened by readers may be closed in any order, each once.
 
 #include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,13 +72,18 @@ class FakeDirectoryLister : public DirectoryLister {
   // When true the listing reports every kind as Unknown, as some file
   // systems do; Describe still tells.
   bool hideKinds = false;
+  // SearchWorkers; above 1 the search reads through readers.
+  int workers = 1;
+  // SearchDescriptorBudget: folders a reading pool keeps open.
+  int descriptorBudget = 0;
 
   // --- What the tests look at ---
   std::vector<std::string> openAttempts;  // every folder asked to open, ending in "/"
   std::vector<std::string> described;     // every entry whose metadata was read
   // Runs when a folder is asked to open, before anything else happens.
   std::function<void(const std::string&)> onOpen;
-  int OpenFolders() const { return static_cast<int>(open_.size()); }
+  // Folders open now, through the lister and its readers.
+  int OpenFolders() const { return static_cast<int>(open_.size() + shared_.size()); }
 
   // --- DirectoryLister ---
   std::optional<std::string> MountInfo() override {
@@ -105,8 +116,69 @@ class FakeDirectoryLister : public DirectoryLister {
     return OpenKey(Join(Listing(parent).key, name));
   }
 
-  EntryBatch NextBatch(int folder) override {
-    OpenListing& l = Listing(folder);
+  EntryBatch NextBatch(int folder) override { return Fill(Listing(folder)); }
+
+  std::optional<EntryMetadata> Describe(int folder, const char* name) override {
+    return DescribeKey(Join(Listing(folder).key, name), name);
+  }
+
+  void Close(int folder) override {
+    if (open_.empty() || folder != static_cast<int>(open_.size()) - 1)
+      throw std::logic_error("folders closed out of order");
+    open_.pop_back();
+  }
+
+  int SearchWorkers() const override { return workers; }
+  int SearchDescriptorBudget() const override { return descriptorBudget; }
+  std::unique_ptr<FolderReader> NewFolderReader() override {
+    return std::make_unique<Reader>(*this);
+  }
+
+ private:
+  static constexpr std::size_t kAtOpen = static_cast<std::size_t>(-1);
+
+  struct Node {
+    EntryKind kind = EntryKind::Folder;
+    std::uint64_t size = 0;
+    std::vector<std::string> children;
+    std::uint64_t inode = 0;  // each entry its own file
+  };
+  struct OpenListing {
+    std::string key;
+    std::size_t next = 0;
+    std::vector<DirectoryEntry> batch;
+  };
+
+  class Reader final : public FolderReader {
+   public:
+    explicit Reader(FakeDirectoryLister& fs) : fs_(fs) {}
+    std::optional<OpenFolder> Open(const std::string& path) override {
+      const std::lock_guard<std::mutex> lock(fs_.mutex_);
+      return fs_.OpenShared(Key(path));
+    }
+    std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
+      const std::lock_guard<std::mutex> lock(fs_.mutex_);
+      return fs_.OpenShared(Join(fs_.SharedListing(parent).key, name));
+    }
+    EntryBatch NextBatch(int folder) override {
+      const std::lock_guard<std::mutex> lock(fs_.mutex_);
+      return fs_.Fill(fs_.SharedListing(folder));
+    }
+    std::optional<EntryMetadata> Describe(int folder, const char* name) override {
+      const std::lock_guard<std::mutex> lock(fs_.mutex_);
+      return fs_.DescribeKey(Join(fs_.SharedListing(folder).key, name), name);
+    }
+    void Close(int folder) override {
+      const std::lock_guard<std::mutex> lock(fs_.mutex_);
+      if (fs_.shared_.erase(folder) == 0) throw std::logic_error("folder closed twice or never open");
+    }
+    long DiskReads() override { return 0; }
+
+   private:
+    FakeDirectoryLister& fs_;
+  };
+
+  EntryBatch Fill(OpenListing& l) {
     l.batch.clear();
     const Node& node = nodes_.at(l.key);
     const auto fail = failAfter_.find(l.key);
@@ -126,8 +198,7 @@ class FakeDirectoryLister : public DirectoryLister {
     return {l.batch.data(), l.batch.size()};
   }
 
-  std::optional<EntryMetadata> Describe(int folder, const char* name) override {
-    const std::string key = Join(Listing(folder).key, name);
+  std::optional<EntryMetadata> DescribeKey(const std::string& key, const char* name) {
     described.push_back(key);
     for (const auto& gone : undescribable_)
       if (gone == key) return std::nullopt;
@@ -136,27 +207,6 @@ class FakeDirectoryLister : public DirectoryLister {
     const Node& node = nodes_.at(key);
     return EntryMetadata{node.kind, node.size, DeviceFor(key), node.inode};
   }
-
-  void Close(int folder) override {
-    if (open_.empty() || folder != static_cast<int>(open_.size()) - 1)
-      throw std::logic_error("folders closed out of order");
-    open_.pop_back();
-  }
-
- private:
-  static constexpr std::size_t kAtOpen = static_cast<std::size_t>(-1);
-
-  struct Node {
-    EntryKind kind = EntryKind::Folder;
-    std::uint64_t size = 0;
-    std::vector<std::string> children;
-    std::uint64_t inode = 0;  // each entry its own file
-  };
-  struct OpenListing {
-    std::string key;
-    std::size_t next = 0;
-    std::vector<DirectoryEntry> batch;
-  };
 
   // "/" stays "/"; any other path loses its final "/".
   static std::string Key(std::string path) {
@@ -204,15 +254,36 @@ class FakeDirectoryLister : public DirectoryLister {
     }
   }
 
-  std::optional<OpenFolder> OpenKey(const std::string& key) {
+  // Whether the folder at key can be opened, its "." included.
+  bool Openable(const std::string& key) {
     openAttempts.push_back(key == "/" ? key : key + "/");
     if (onOpen) onOpen(openAttempts.back());
     const auto it = nodes_.find(key);
-    if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return std::nullopt;
+    if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return false;
     const auto fail = failAfter_.find(key);
-    if (fail != failAfter_.end() && fail->second == kAtOpen) return std::nullopt;
+    return fail == failAfter_.end() || fail->second != kAtOpen;
+  }
+
+  std::optional<OpenFolder> OpenKey(const std::string& key) {
+    if (!Openable(key)) return std::nullopt;
     open_.push_back(OpenListing{key, 0, {}});
     return OpenFolder{static_cast<int>(open_.size()) - 1, DeviceFor(key)};
+  }
+
+  // A reader's opening: "." is the folder itself again.
+  std::optional<OpenFolder> OpenShared(std::string key) {
+    if (key.size() >= 2 && key.compare(key.size() - 2, 2, "/.") == 0)
+      key = key.size() == 2 ? "/" : key.substr(0, key.size() - 2);
+    if (!Openable(key)) return std::nullopt;
+    const int id = nextShared_++;
+    shared_[id] = OpenListing{key, 0, {}};
+    return OpenFolder{id, DeviceFor(key)};
+  }
+
+  OpenListing& SharedListing(int folder) {
+    const auto it = shared_.find(folder);
+    if (it == shared_.end()) throw std::logic_error("folder not open");
+    return it->second;
   }
 
   OpenListing& Listing(int folder) {
@@ -230,6 +301,11 @@ class FakeDirectoryLister : public DirectoryLister {
   // Growing moves the listings, but not their batches' storage, so a parent's
   // batch stays valid while its subfolders are listed.
   std::vector<OpenListing> open_;
+  // The readers' folders, by id; a map keeps each one's batch in place
+  // while others open and close.
+  std::mutex mutex_;
+  std::map<int, OpenListing> shared_;
+  int nextShared_ = 0;
 };
 
 }  // namespace pelorin::testing

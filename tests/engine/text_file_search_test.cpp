@@ -477,6 +477,7 @@ struct MountCase {
   bool tableReadable;
   bool hideKinds;
   bool rootResolvable = true;
+  int workers = 1;
 };
 void PrintTo(const MountCase& c, std::ostream* os) { *os << c.label; }
 
@@ -489,6 +490,8 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   fs.mountTableReadable = GetParam().tableReadable;
   fs.hideKinds = GetParam().hideKinds;
   fs.pathsResolvable = GetParam().rootResolvable;
+  fs.workers = GetParam().workers;
+  fs.descriptorBudget = 8;
   fs.AddFile("/r/a.txt", 2000);
   fs.AddFile("/r/net/x.txt", 2000);
   fs.AddFile("/r/media/usb stick/y.txt", 2000);
@@ -506,8 +509,12 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
 
   EXPECT_THAT(Search(fs, "/r"),
               ElementsAre("/r/a.txt", "/r/media/same/z.txt", "/r/media/plain/w.txt"));
-  EXPECT_THAT(fs.openAttempts,
-              ElementsAre("/r/", "/r/media/", "/r/media/same/", "/r/media/plain/"));
+  EXPECT_THAT(std::set<std::string>(fs.openAttempts.begin(), fs.openAttempts.end()),
+              ElementsAre("/r/", "/r/media/", "/r/media/plain/", "/r/media/same/"));
+  if (GetParam().workers == 1) {
+    EXPECT_THAT(fs.openAttempts,
+                ElementsAre("/r/", "/r/media/", "/r/media/same/", "/r/media/plain/"));
+  }
   for (const auto& path : fs.described) {
     EXPECT_NE(path, "/r/net");
     EXPECT_NE(path, "/r/media/usb stick");
@@ -525,7 +532,10 @@ INSTANTIATE_TEST_SUITE_P(TextFileSearch, MountPointsInTheTree,
                                            MountCase{"WithoutTheTable", false, false},
                                            MountCase{"WithoutTheTableKindsNotListed", false, true},
                                            MountCase{"WithoutTheRootsResolvedPath", true, false,
-                                                     false}),
+                                                     false},
+                                           MountCase{"FromTheTableByAPool", true, false, true, 3},
+                                           MountCase{"FromTheTableKindsNotListedByAPool", true,
+                                                     true, true, 3}),
                          [](const ::testing::TestParamInfo<MountCase>& info) {
                            return info.param.label;
                          });
@@ -986,6 +996,66 @@ TEST(TextFileSearch, PoolAddsWorkersUpToItsCapWhileFolderReadsWaitOnTheDisk) {
   EXPECT_EQ(workers, 4);
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(kFolders));
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+// Past its budget the pool reaches a folder again from the top, one name at
+// a time: a folder on the way that has become another volume's mount point
+// since it was listed ends the way there, before anything below it opens.
+TEST(TextFileSearch, PoolReachingAFolderAgainStopsAtAFolderOnTheWayNowOnAnotherDevice) {
+  FakeDirectoryLister fs;
+  fs.workers = 2;
+  fs.descriptorBudget = 0;
+  fs.AddFile("/r/a/b/c/t.txt", 2000);
+  fs.AddFile("/r/a/b/x.txt", 2000);
+  fs.AddFile("/r/a/y.txt", 2000);
+  int opensOfB = 0;
+  fs.onOpen = [&](const std::string& folder) {
+    if (folder == "/r/a/b/" && ++opensOfB == 2) fs.Mount("/r/a/b", 2, /*unlisted=*/true);
+  };
+  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/a/b/x.txt", "/r/a/y.txt"));
+  EXPECT_EQ(opensOfB, 2);
+  EXPECT_THAT(fs.openAttempts, Not(Contains("/r/a/b/c/")));
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+// A reader opens folders only, never through a link, and what one reader
+// opened another lists and closes.
+TEST(TextFileSearch, FolderReaderOpensFoldersButNeitherLinksToThemNorFiles) {
+  TempTree tree;
+  tree.File("real/t.txt", 2000);
+  ASSERT_EQ(::symlink(tree.Path("real").c_str(), tree.Path("link").c_str()), 0);
+  struct stat top, text;
+  ASSERT_EQ(::stat(tree.Root().c_str(), &top), 0);
+  ASSERT_EQ(::stat(tree.Path("real/t.txt").c_str(), &text), 0);
+  PosixDirectoryLister lister;
+  const auto one = lister.NewFolderReader();
+  const auto other = lister.NewFolderReader();
+  ASSERT_TRUE(one && other);
+  const int before = OpenDescriptors();
+  const auto root = one->Open(tree.Root());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->device, static_cast<std::uint64_t>(top.st_dev));
+  EXPECT_FALSE(one->OpenChild(root->id, "link"));
+  const auto link = one->Describe(root->id, "link");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->kind, EntryKind::SymbolicLink);
+  const auto real = one->OpenChild(root->id, "real");
+  ASSERT_TRUE(real);
+  EXPECT_FALSE(other->OpenChild(real->id, "t.txt"));
+  std::vector<std::string> names;
+  for (EntryBatch batch; (batch = other->NextBatch(real->id)).count != 0;)
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      const DirectoryEntry& e = batch.entries[i];
+      names.emplace_back(e.name, e.length);
+      if (names.back() == "t.txt") {
+        EXPECT_EQ(e.kind, EntryKind::RegularFile);
+        EXPECT_EQ(e.inode, static_cast<std::uint64_t>(text.st_ino));
+      }
+    }
+  EXPECT_THAT(names, UnorderedElementsAre(".", "..", "t.txt"));
+  other->Close(real->id);
+  other->Close(root->id);
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 // --- Devices as the system reports them ---
