@@ -316,6 +316,9 @@ class Reader {
     if (word != nullptr) Apply(*word, hasParameter, parameter);
   }
 
+  // One flat switch over the keywords' kinds reads as their table does;
+  // split, it would scatter one decision over several functions.
+  // NOLINTNEXTLINE(readability-function-size)
   void Apply(const Word& word, bool hasParameter, long long parameter) {
     // Groups nested too deep have no state of their own to change.
     if (overflow_ > 0) return;

@@ -489,65 +489,88 @@ class ParallelWalk {
     return next;
   }
 
+  // A folder being listed: where its entries go and which of its names
+  // mount other volumes.
+  struct Listing {
+    FolderReader& reader;
+    int id;
+    Node& node;
+    std::string relative;  // the folder's path below the top, where mounts lie below
+    const ForeignMounts::Names* mountsHere;
+  };
+
+  // One entry of a listed folder: a subfolder to walk, a text to keep, or
+  // nothing.
+  void Take(Listing& listing, const DirectoryEntry& e) {
+    if (IsDotOrDotDot(e)) return;
+    // Decided by name before the entry is opened or described, whatever
+    // it mounts: either can wait for an absent server, or mount the
+    // volume of an automount point.
+    if (listing.mountsHere && listing.mountsHere->count(std::string_view(e.name, e.length))) return;
+    EntryMetadata meta{e.kind};
+    if (meta.kind != EntryKind::Folder && meta.kind != EntryKind::RegularFile &&
+        meta.kind != EntryKind::Unknown)
+      return;
+    bool described = false;
+    if (meta.kind == EntryKind::Unknown || (meta.kind == EntryKind::Folder && !mounts_.Known())) {
+      const auto found = listing.reader.Describe(listing.id, e.name);
+      if (!found) return;
+      meta = *found;
+      described = true;
+      if (meta.device != device_) return;
+    }
+    if (meta.kind == EntryKind::Folder) {
+      AddSubfolder(listing, e);
+      return;
+    }
+    if (meta.kind != EntryKind::RegularFile || !HasTxtExtension(e)) return;
+    if (!described) {
+      const auto found = listing.reader.Describe(listing.id, e.name);
+      if (!found) return;
+      meta = *found;
+    }
+    AddText(listing.node, e, meta);
+  }
+
+  void AddSubfolder(const Listing& listing, const DirectoryEntry& e) {
+    Node& node = listing.node;
+    if (node.pathLength + e.length + 1 > kMaxPathBytes) return;
+    auto child = std::make_unique<Node>();
+    child->parent = &node;
+    child->name.assign(e.name, e.length);
+    child->inode = e.inode;
+    child->pathLength = node.pathLength + e.length + 1;
+    child->mountsBelow = node.mountsBelow && mounts_.Below(listing.relative + child->name + "/");
+    node.items.push_back(Item{child.get(), 0, 0, {}});
+    node.subfolders.push_back(std::move(child));
+  }
+
+  void AddText(Node& node, const DirectoryEntry& e, const EntryMetadata& meta) {
+    // A file of another volume is a mount point the table did not name.
+    if (meta.kind != EntryKind::RegularFile || meta.device != device_) return;
+    if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) return;
+    if (node.pathLength + e.length > kMaxPathBytes) return;
+    node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
+                              static_cast<std::uint32_t>(e.length), FileId{device_, meta.inode}});
+    node.names.append(e.name, e.length);
+  }
+
   void List(FolderReader& reader, Node& node) {
     OwnedFolder folder(reader, Open(reader, node));
     // A volume the table of mounts does not name (a btrfs subvolume, a mount
     // made since the search began) still ends the walk here.
     if (!folder.get() || folder.get()->device != device_) return;
     const int id = folder.get()->id;
-    std::string relative;
-    const ForeignMounts::Names* mountsHere = nullptr;
+    Listing listing{reader, id, node, {}, nullptr};
     if (node.mountsBelow) {
-      relative = RelativePath(node);
-      mountsHere = mounts_.In(relative);
+      listing.relative = RelativePath(node);
+      listing.mountsHere = mounts_.In(listing.relative);
     }
     while (!stop_.load(std::memory_order_relaxed)) {
       const EntryBatch batch = reader.NextBatch(id);
       if (batch.count == 0) break;
-      for (const DirectoryEntry* e = batch.entries; e != batch.entries + batch.count; ++e) {
-        if (IsDotOrDotDot(*e)) continue;
-        // Decided by name before the entry is opened or described, whatever
-        // it mounts: either can wait for an absent server, or mount the
-        // volume of an automount point.
-        if (mountsHere && mountsHere->count(std::string_view(e->name, e->length))) continue;
-        EntryMetadata meta{e->kind};
-        if (meta.kind != EntryKind::Folder && meta.kind != EntryKind::RegularFile &&
-            meta.kind != EntryKind::Unknown)
-          continue;
-        bool described = false;
-        if (meta.kind == EntryKind::Unknown || (meta.kind == EntryKind::Folder && !mounts_.Known())) {
-          const auto found = reader.Describe(id, e->name);
-          if (!found) continue;
-          meta = *found;
-          described = true;
-          if (meta.device != device_) continue;
-        }
-        if (meta.kind == EntryKind::Folder) {
-          if (node.pathLength + e->length + 1 > kMaxPathBytes) continue;
-          auto child = std::make_unique<Node>();
-          child->parent = &node;
-          child->name.assign(e->name, e->length);
-          child->inode = e->inode;
-          child->pathLength = node.pathLength + e->length + 1;
-          child->mountsBelow = node.mountsBelow && mounts_.Below(relative + child->name + "/");
-          node.items.push_back(Item{child.get(), 0, 0, {}});
-          node.subfolders.push_back(std::move(child));
-          continue;
-        }
-        if (meta.kind != EntryKind::RegularFile || !HasTxtExtension(*e)) continue;
-        if (!described) {
-          const auto found = reader.Describe(id, e->name);
-          if (!found) continue;
-          meta = *found;
-        }
-        // A file of another volume is a mount point the table did not name.
-        if (meta.kind != EntryKind::RegularFile || meta.device != device_) continue;
-        if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) continue;
-        if (node.pathLength + e->length > kMaxPathBytes) continue;
-        node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
-                                  static_cast<std::uint32_t>(e->length), FileId{device_, meta.inode}});
-        node.names.append(e->name, e->length);
-      }
+      for (const DirectoryEntry* e = batch.entries; e != batch.entries + batch.count; ++e)
+        Take(listing, *e);
     }
     if (node.subfolders.empty()) return;
     // Kept open for the subfolders while the budget allows; past it they

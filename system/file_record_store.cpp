@@ -252,7 +252,7 @@ std::optional<pid_t> TempFileMaker(std::string_view name) {
 // minute, which no save takes; and an id may have been reused, so after an
 // hour a file is left over whoever holds the id.
 constexpr long kSecondsAnySaveTakes = 60;
-constexpr long kSecondsNoSaveLasts = 60 * 60;
+constexpr long kSecondsNoSaveLasts = 60L * 60;
 
 bool IsLeftOver(pid_t maker, const struct stat& info) {
   timespec now {};
@@ -328,9 +328,7 @@ SaveTarget InspectSaveTarget(int dir, const std::string& name, const std::string
     // read-only keeps being refused, as writing into it would be.
     if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
     target.replacing = true;
-  } else if (!NamesNothing(errno)) {
-    FailWrite(path, errno);
-  } else if (::fstat(dir, &target.info) != 0) {
+  } else if (!NamesNothing(errno) || ::fstat(dir, &target.info) != 0) {
     FailWrite(path, errno);
   }
   return target;

@@ -25,7 +25,7 @@ namespace {
 // Large enough that most folders come in one block, small enough that one
 // buffer per depth stays cheap; readdir's 32 KiB-or-less blocks cost more
 // system calls on big folders.
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 EntryKind KindOfType(unsigned char type) {
   switch (type) {

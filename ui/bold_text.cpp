@@ -125,7 +125,7 @@ QPainterPath GlyphOutlines(const QTextLayout& layout, const QRectF& rect, int fl
 QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString text) {
   if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) text = ReadAccessKeyMarkup(text).shown;
   text.replace(QChar(u'\n'), QChar::LineSeparator);
-  const QFont font = painter.font();
+  const QFont& font = painter.font();
   QTextLayout layout(text, font, painter.device());
   layout.setTextOption(DrawTextOption(flags));
   const qreal leading = QFontMetricsF(font, painter.device()).leading();

@@ -3,6 +3,7 @@
 // not installed.
 
 #include <QFont>
+#include <cmath>
 
 namespace pelorin::ui {
 
@@ -23,7 +24,7 @@ QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline =
 
 // Points as whole pixels at 96 dots per inch: the one conversion of sizes
 // in the program.
-inline int PointsToPixels(double points) { return static_cast<int>(points * 96.0 / 72.0 + 0.5); }
+inline int PointsToPixels(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 // A font's size in pixels: its pixel size, or else its points at 96 dots per
 // inch.

@@ -242,7 +242,10 @@ bool g_noCp932 = false;
 }  // namespace
 }  // namespace pelorin
 
+// The linker's --wrap names these two; no other names reach the real call.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" iconv_t __real_iconv_open(const char* to, const char* from);
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" iconv_t __wrap_iconv_open(const char* to, const char* from) {
   const std::string_view name = from;
   if (pelorin::g_noCp932 && (name == "CP932" || name == "WINDOWS-31J")) {

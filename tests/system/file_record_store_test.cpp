@@ -712,8 +712,8 @@ TEST_P(StaleSweepTest, RemovesOnlyTheLeftOverNewFilesOfSaves) {
 }
 
 constexpr long kJustNow = 0;
-constexpr long kTwoMinutes = 2 * 60;
-constexpr long kTwoHours = 2 * 60 * 60;
+constexpr long kTwoMinutes = 2L * 60;
+constexpr long kTwoHours = 2L * 60 * 60;
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, StaleSweepTest,
