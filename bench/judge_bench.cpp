@@ -90,7 +90,8 @@ std::vector<Input> Inputs() {
       {"10000x1", std::u16string(10000, u'1') + u"\n", u"1"},
       // The largest text the reader accepts, every unit the asked one: the
       // most marks a judge can meet.
-      {"limitx1", std::u16string(static_cast<std::size_t>(pelorin::kMaxReadBytes), u'1') + u"\n", u"1"},
+      {"limitx1", std::u16string(static_cast<std::size_t>(pelorin::kMaxReadBytes), u'1') + u"\n",
+       u"1"},
       {"prose", Prose(), u"の"},
   };
 }

@@ -101,12 +101,18 @@ int main(int argc, char* argv[]) {
   int workers = pelorin::kSearchWorkers;
   int first = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--list") == 0) list = true;
-    else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) workers = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc) first = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--qt-pump") == 0) qtPump = true;
-    else if (root.empty()) root = argv[i];
-    else return Usage();
+    if (std::strcmp(argv[i], "--list") == 0)
+      list = true;
+    else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc)
+      workers = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
+      first = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--qt-pump") == 0)
+      qtPump = true;
+    else if (root.empty())
+      root = argv[i];
+    else
+      return Usage();
   }
   if (root.empty()) return Usage();
 

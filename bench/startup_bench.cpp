@@ -91,7 +91,8 @@ bool Measure(Display* display, int damageEvent, const Program& program, Sample& 
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(program.path.c_str(), program.path.c_str(), program.argument, static_cast<char*>(nullptr));
+    execl(program.path.c_str(), program.path.c_str(), program.argument,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   std::set<Window> mapped;
@@ -158,7 +159,8 @@ bool StartAccessibilityBus() {
       dup2(null, 2);
     }
     execlp("dbus-send", "dbus-send", "--session", "--print-reply", "--reply-timeout=10000",
-           "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress", static_cast<char*>(nullptr));
+           "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -171,7 +173,8 @@ bool StartAccessibilityBus() {
 int main(int argc, char* argv[]) {
   int runs = 31;
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -192,9 +195,10 @@ int main(int argc, char* argv[]) {
   if (!sessionBus)
     std::printf("no session bus: run under dbus-run-session to measure as on a desktop\n");
 
-  std::array<Program, 3> programs{{{"game", Beside(argv[0], "pelorin"), nullptr, {}},
-                                   {"bare window", Beside(argv[0], "bare_window"), nullptr, {}},
-                                   {"bare window with text", Beside(argv[0], "bare_window"), "--text", {}}}};
+  std::array<Program, 3> programs{
+      {{"game", Beside(argv[0], "pelorin"), nullptr, {}},
+       {"bare window", Beside(argv[0], "bare_window"), nullptr, {}},
+       {"bare window with text", Beside(argv[0], "bare_window"), "--text", {}}}};
   const std::string loadBefore = LoadAverage();
   for (int round = 0; round < runs + 1; ++round) {
     for (std::size_t k = 0; k < programs.size(); ++k) {
@@ -227,11 +231,12 @@ int main(int argc, char* argv[]) {
   std::vector<double> roundRatios;
   for (std::size_t r = 0; r < programs[0].samples.size(); ++r)
     roundRatios.push_back(programs[0].samples[r].toPaint / programs[2].samples[r].toPaint);
-  std::printf("ratio game/bare window with text, to the first paint: %.2f (target <= 1.1); "
-              "median of the rounds' ratios %.2f\n",
-              paint[0] / paint[2], Median(roundRatios));
-  std::printf("ratio game/bare window, to the first paint: %.2f; peak memory %.2f\n", paint[0] / paint[1],
-              static_cast<double>(peak[0]) / peak[1]);
+  std::printf(
+      "ratio game/bare window with text, to the first paint: %.2f (target <= 1.1); "
+      "median of the rounds' ratios %.2f\n",
+      paint[0] / paint[2], Median(roundRatios));
+  std::printf("ratio game/bare window, to the first paint: %.2f; peak memory %.2f\n",
+              paint[0] / paint[1], static_cast<double>(peak[0]) / peak[1]);
   std::printf("game peak memory %.1f MiB (target < 40)\n", peak[0] / 1024.0);
   XCloseDisplay(display);
   return 0;

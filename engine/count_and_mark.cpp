@@ -12,11 +12,13 @@ struct VerdictRow {
   bool showsCorrectCount;
 };
 
+// clang-format off
 static constexpr VerdictRow kVerdicts[] = {
     {Verdict::Exact, u"○", false},
     {Verdict::Near, u"△", true},
     {Verdict::Miss, u"×", true},
 };
+// clang-format on
 
 constexpr std::u16string_view kCorrectPrefix = u"正解: ";
 constexpr std::u16string_view kCorrectSuffix = u"個";
@@ -61,7 +63,8 @@ Judgement JudgeAnswer(std::int32_t answer, std::int32_t count) {
   j.mark = std::u16string(row->mark);
   j.points = static_cast<std::int32_t>(points);
   if (row->showsCorrectCount)
-    j.correctText = std::u16string(kCorrectPrefix) + DecimalText(count) + std::u16string(kCorrectSuffix);
+    j.correctText =
+        std::u16string(kCorrectPrefix) + DecimalText(count) + std::u16string(kCorrectSuffix);
   return j;
 }
 

@@ -30,7 +30,7 @@ enum class Verdict { Exact, Near, Miss };
 
 struct Judgement {
   Verdict verdict = Verdict::Miss;
-  std::u16string mark;         // "○", "△" or "×"
+  std::u16string mark;  // "○", "△" or "×"
   std::int32_t points = 0;
   std::u16string correctText;  // "正解: " + count + "個"; empty for Exact
 };

@@ -41,18 +41,18 @@
 namespace pelorin {
 
 enum class EntryKind : std::uint8_t {
-  Unknown,       // the listing does not tell: ask Describe
+  Unknown,  // the listing does not tell: ask Describe
   Folder,
   RegularFile,
   SymbolicLink,
-  Other,         // pipe, socket, device
+  Other,  // pipe, socket, device
 };
 
 struct DirectoryEntry {
   const char* name = nullptr;  // NUL-terminated bytes, as the listing gives them
   std::size_t length = 0;      // bytes of name
   EntryKind kind = EntryKind::Unknown;
-  std::uint64_t inode = 0;     // as the listing gives it; 0 where it does not
+  std::uint64_t inode = 0;  // as the listing gives it; 0 where it does not
 };
 
 struct EntryBatch {

@@ -1,8 +1,8 @@
 #include "engine/game_flow.h"
 
 #include <array>
-#include <string>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/answer_conversion.h"
@@ -27,12 +27,14 @@ struct Rank {
 };
 
 // Tested from the top: the first row whose minimum the score reaches.
+// clang-format off
 constexpr std::array<Rank, 4> kRanks{{
     {1000, u"名人！"},
     {700, u"上級者！"},
     {300, u"並！"},
     {INT32_MIN, u"要努力！"},
 }};
+// clang-format on
 
 std::u16string ScoreCaption(std::int32_t score) { return DecimalText(score) + u" "; }
 
@@ -68,9 +70,9 @@ GameFlow::GameFlow(GameView& view, GameServices services)
     : view_(view),
       services_(std::move(services)),
       state_(StateOfCopyIn(FolderOf(services_.executablePath))),
-      location_(LocateRecord(state_.AppDir, services_.environment
-                                                ? *services_.environment
-                                                : EmptyEnvironment::Instance())) {}
+      location_(LocateRecord(state_.AppDir, services_.environment ? *services_.environment
+                                                                  : EmptyEnvironment::Instance())) {
+}
 
 std::string GameFlow::RecordPath() const { return location_.recordPath; }
 
@@ -109,7 +111,8 @@ void GameFlow::SearchAtStartUp() {
   view_.StopTimer();
   SetPhase(Phase::Searching);
   view_.SetCaption(Label::Notice, std::u16string(text::kLoading));
-  for (const std::string& root : SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
+  for (const std::string& root :
+       SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
     SearchTextFiles(root);
     // The window was closed during the search: the program is ending.
     if (view_.CloseAllowed()) return;
@@ -220,7 +223,8 @@ void GameFlow::OnPassClicked() {
 // The box takes answers only while a question waits for one; a change at
 // any other time (the box emptied as a question is set up) means nothing.
 void GameFlow::OnAnswerChanged() {
-  if (phase_ != Phase::QuestionPosed && phase_ != Phase::AnswerChanged && phase_ != Phase::JudgeOffered)
+  if (phase_ != Phase::QuestionPosed && phase_ != Phase::AnswerChanged &&
+      phase_ != Phase::JudgeOffered)
     return;
   if (!view_.AnswerText().empty()) {
     const auto value = ConvertAnswer(view_.AnswerText());

@@ -46,9 +46,9 @@ class GameFlow {
   void OnDrawTextClicked();  // the question-text button
   void OnStartClicked();     // poses a question, or judges the answer
   void OnPassClicked();
-  void OnAnswerChanged();    // any change of the answer box's text
-  void OnEnterPressed();     // Enter in the answer box
-  bool OnCloseRequested();   // whether the window may close
+  void OnAnswerChanged();   // any change of the answer box's text
+  void OnEnterPressed();    // Enter in the answer box
+  bool OnCloseRequested();  // whether the window may close
   void OnWindowClosed();
 
   // Steps of the handlers, public so that each can also be run alone.

@@ -29,11 +29,11 @@ struct GameState {
   // The file of the latest successful draw: CandidateText comes from it,
   // and it is what the view shows. A failed draw leaves it as it was.
   std::string QuestionFile;
-  std::u16string CandidateText;           // what of the current text may still be asked
-  std::u16string QuestionChar;            // the asked character: one code unit
-  std::int32_t CorrectCount = 0;          // occurrences found by the last count
-  std::string AppDir;                     // the executable's folder, ending in '/'
-  bool ScoreBlink = false;                // while true, each tick shows or hides the score
+  std::u16string CandidateText;   // what of the current text may still be asked
+  std::u16string QuestionChar;    // the asked character: one code unit
+  std::int32_t CorrectCount = 0;  // occurrences found by the last count
+  std::string AppDir;             // the executable's folder, ending in '/'
+  bool ScoreBlink = false;        // while true, each tick shows or hides the score
 };
 
 }  // namespace pelorin

@@ -72,7 +72,7 @@ enum class Label {
   Score,           // the current game's score
   FileName,        // the path of the question text shown
   HighScore,
-  ReadingHint,     // the asked character's reading, or empty
+  ReadingHint,  // the asked character's reading, or empty
 };
 
 enum class Answer { Yes, No, Cancel };

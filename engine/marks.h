@@ -22,12 +22,14 @@ struct MarkFormat {
 struct Mark {
   int position = 0;
   std::int32_t number = 0;
-  friend bool operator==(Mark a, Mark b) { return a.position == b.position && a.number == b.number; }
+  friend bool operator==(Mark a, Mark b) {
+    return a.position == b.position && a.number == b.number;
+  }
 };
 
 // Every occurrence of one count, in text order, all of the same length.
 struct Marking {
-  int length = 0;             // units of each occurrence
+  int length = 0;                 // units of each occurrence
   MarkFormat occurrenceFormat{};  // the occurrence itself
   MarkFormat numberFormat{};      // its running number, inserted just before it
   std::vector<Mark> marks;

@@ -12,15 +12,18 @@ inline constexpr std::u16string_view kLoading = u"データ読み込み中...\r�
 inline constexpr std::u16string_view kNoTextsAtStartup =
     u"「問題文」にできるテキストファイルがありません。\r「Pelorin」を一度終了して\r"
     u"1キロバイト以上10キロバイト以下のテキストファイルを\r"
-    u"このソフトをインストールしてあるドライブに置いてから\rもう一度「Pelorin」を起動してください。";
+    u"このソフトをインストールしてあるドライブに置いてから\rもう一度「Pelorin」を起動してください"
+    u"。";
 inline constexpr std::u16string_view kPressQuestionText = u"「問題文」ボタンを\r押してください。";
 inline constexpr std::u16string_view kResumeOffer = u"前回の続きからゲームを始めますか？";
 inline constexpr std::u16string_view kCannotLoadView =
     u"ファイルから読み込めません。\r「問題文」ボタンをクリックしてください。";
 inline constexpr std::u16string_view kEnterNumber = u"数値を入力してください。";
-inline constexpr std::u16string_view kNewHighScore = u"ハイスコア更新！！\rおめでとうございます！！";
+inline constexpr std::u16string_view kNewHighScore =
+    u"ハイスコア更新！！\rおめでとうございます！！";
 inline constexpr std::u16string_view kRestartHint = u"「問題文」ボタンを押すとゲームを再開します。";
-inline constexpr std::u16string_view kSaveGame = u"ゲームを保存しますか？\r以前のデータは破棄されます。";
+inline constexpr std::u16string_view kSaveGame =
+    u"ゲームを保存しますか？\r以前のデータは破棄されます。";
 
 // The pool's boxes.
 inline constexpr std::u16string_view kNoTextsToDraw =
@@ -32,7 +35,8 @@ inline constexpr std::u16string_view kCannotReadText =
 inline constexpr std::u16string_view kOnlyThisText =
     u"この問題文しか出題できるものはありません。\r他の問題文は選択できません。";
 inline constexpr std::u16string_view kTextUsedUpGameOver =
-    u"これ以上、この問題文では出題できません。\rまた、他に出題できる問題文もありません。\rゲームを終了します。";
+    u"これ以上、この問題文では出題できません。\rまた、他に出題できる問題文もありません。\rゲームを"
+    u"終了します。";
 inline constexpr std::u16string_view kTextUsedUpChooseAnother =
     u"これ以上、この問題文では出題できません。\r別の問題文を選んでください。";
 

@@ -15,8 +15,8 @@
 namespace pelorin {
 
 struct MountPoint {
-  std::string path;        // absolute, escapes decoded, no final "/" (but "/")
-  std::uint64_t device;    // as st_dev holds it
+  std::string path;      // absolute, escapes decoded, no final "/" (but "/")
+  std::uint64_t device;  // as st_dev holds it
   bool operator==(const MountPoint& o) const { return path == o.path && device == o.device; }
 };
 

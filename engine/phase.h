@@ -58,6 +58,7 @@ struct PhaseTable {
   static constexpr std::u16string_view Start = text::kStart;
   static constexpr std::u16string_view Judge = text::kJudge;
 
+  // clang-format off
   static constexpr std::array<PhaseRow, 17> kRows{{
       //                         start caption draw pass  answer help asked verdict notice
       {Phase::Opened,            Off,  Start,  Off, Off,  Off,   Off, Off,  Off,    On},
@@ -78,6 +79,7 @@ struct PhaseTable {
       {Phase::GameOver,          Off,  Start,  On,  Left, Off,   On,  Left, Left,   Left},
       {Phase::TextNotLoaded,     Off,  Start,  On,  Left, Off,   On,  Off,  Off,    Off},
   }};
+  // clang-format on
 };
 
 constexpr bool PhaseRowsInEnumOrder() {
@@ -87,6 +89,8 @@ constexpr bool PhaseRowsInEnumOrder() {
 }
 static_assert(PhaseRowsInEnumOrder(), "PhaseTable::kRows is out of order");
 
-constexpr const PhaseRow& RowOf(Phase phase) { return PhaseTable::kRows[static_cast<std::size_t>(phase)]; }
+constexpr const PhaseRow& RowOf(Phase phase) {
+  return PhaseTable::kRows[static_cast<std::size_t>(phase)];
+}
 
 }  // namespace pelorin

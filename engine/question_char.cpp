@@ -8,6 +8,7 @@
 namespace pelorin {
 namespace {
 
+// clang-format off
 static constexpr std::array<char16_t, 7> kExcludedChars{
     0x0020,  // space
     0x3000,  // ideographic space
@@ -17,6 +18,7 @@ static constexpr std::array<char16_t, 7> kExcludedChars{
     0x0008,  // backspace
     0xF8F0,  // code page 932's byte 0xA0; U+F8F1 to U+F8F3 may be asked
 };
+// clang-format on
 
 // Units that show nothing on their own, which only a UTF-8 text can hold:
 // the other blanks, the line and paragraph separators, the default-ignorable
@@ -28,6 +30,7 @@ struct UnitRange {
   char16_t first, last;
 };
 
+// clang-format off
 static constexpr std::array<UnitRange, 23> kInvisibleUnits{{
     {0x00A0, 0x00A0},  // no-break space
     {0x00AD, 0x00AD},  // soft hyphen
@@ -53,12 +56,14 @@ static constexpr std::array<UnitRange, 23> kInvisibleUnits{{
     {0xFFFE, 0xFFFF},  // noncharacters
     {0xD800, 0xDFFF},  // surrogates: half a character can be neither shown nor counted
 }};
+// clang-format on
 
 struct HintEntry {
   char16_t character;
   std::u16string_view hint;
 };
 
+// clang-format off
 static constexpr std::array<HintEntry, 91> kReadingHints{{
     // Letters, digits and signs.
     {0x0063, u"小文字"},  // c
@@ -136,6 +141,7 @@ static constexpr std::array<HintEntry, 91> kReadingHints{{
     {0x30E6, u"普通のユ"}, {0x30E5, u"小さいユ"},
     {0x30E8, u"普通のヨ"}, {0x30E7, u"小さいヨ"},
 }};
+// clang-format on
 
 // A character with two entries would silently lose one of its hints.
 constexpr bool EachCharacterOnce() {

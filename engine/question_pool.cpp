@@ -24,17 +24,20 @@ static constexpr std::size_t kMinJoinedTextBytes = 30;
 // units, excluded characters included.
 static constexpr std::size_t kMinCandidateUnits = 30;
 
+// clang-format off
 static constexpr std::array<AfterQuestionRow, 4> kAfterQuestionRows{{
     {true, false, text::kOnlyThisText, AfterQuestionEffect::OnlyThisText},
     {true, true, {}, AfterQuestionEffect::None},
     {false, false, text::kTextUsedUpGameOver, AfterQuestionEffect::EndGame},
     {false, true, text::kTextUsedUpChooseAnother, AfterQuestionEffect::ThisTextUsedUp},
 }};
+// clang-format on
 
 // Rows stand in the order their index is computed in below.
 constexpr bool RowsInIndexOrder() {
   for (std::size_t i = 0; i < kAfterQuestionRows.size(); ++i)
-    if (kAfterQuestionRows[i].textServes != (i < 2) || kAfterQuestionRows[i].anotherTextRemains != (i % 2 == 1))
+    if (kAfterQuestionRows[i].textServes != (i < 2) ||
+        kAfterQuestionRows[i].anotherTextRemains != (i % 2 == 1))
       return false;
   return true;
 }

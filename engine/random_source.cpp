@@ -18,8 +18,7 @@ std::uint32_t UniformBelow(std::mt19937_64& engine, std::uint32_t n) {
 }
 
 std::uint64_t SystemClockNanoseconds() {
-  return static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 }  // namespace

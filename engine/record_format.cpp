@@ -11,8 +11,7 @@ using RecordBytes = std::array<unsigned char, kRecordBytes>;
 
 std::int32_t FieldAt(const RecordBytes& bytes, std::size_t field) {
   std::uint32_t value = 0;
-  for (std::size_t i = kFieldSize; i-- > 0;)
-    value = (value << 8) | bytes[field * kFieldSize + i];
+  for (std::size_t i = kFieldSize; i-- > 0;) value = (value << 8) | bytes[field * kFieldSize + i];
   return static_cast<std::int32_t>(value);
 }
 

@@ -22,19 +22,48 @@ struct CharsetCodePage {
   int charset;
   int codePage;
 };
+// clang-format off
 static constexpr CharsetCodePage kCharsetCodePages[] = {
     {0, 0},      {1, 0},      {2, 1252},   {77, 10000}, {128, 932},  {129, 949},
     {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
     {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
     {255, 437},
 };
+// clang-format on
 
 enum class Kind {
-  SkipDestination, FontTable, ColorTable,
-  Bold, Italic, Underline, UnderlineNone, Strike, Plain, FontSize, ColorIndex, Font,
-  AssocFont, AssocSize, AssocBold, AssocItalic, Dbch, EndDbch,
-  Par, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
-  AnsiCodePage, DefaultFont, FontCharset, FontCodePage, Red, Green, Blue,
+  SkipDestination,
+  FontTable,
+  ColorTable,
+  Bold,
+  Italic,
+  Underline,
+  UnderlineNone,
+  Strike,
+  Plain,
+  FontSize,
+  ColorIndex,
+  Font,
+  AssocFont,
+  AssocSize,
+  AssocBold,
+  AssocItalic,
+  Dbch,
+  EndDbch,
+  Par,
+  Cell,
+  Row,
+  Char,
+  Unicode,
+  UnicodeSkip,
+  Bin,
+  AnsiCodePage,
+  DefaultFont,
+  FontCharset,
+  FontCodePage,
+  Red,
+  Green,
+  Blue,
 };
 
 struct Word {
@@ -43,6 +72,7 @@ struct Word {
   char16_t unit = 0;  // for Kind::Char
 };
 
+// clang-format off
 static constexpr Word kWords[] = {
     {"fonttbl", Kind::FontTable}, {"colortbl", Kind::ColorTable},
     {"stylesheet", Kind::SkipDestination}, {"info", Kind::SkipDestination},
@@ -92,6 +122,7 @@ static constexpr Word kWords[] = {
     {"fcharset", Kind::FontCharset}, {"cpg", Kind::FontCodePage},
     {"red", Kind::Red}, {"green", Kind::Green}, {"blue", Kind::Blue},
 };
+// clang-format on
 
 const Word* FindWord(std::string_view name) {
   for (const Word& w : kWords)
@@ -113,7 +144,9 @@ std::u16string Decode(std::string_view bytes, int codePage) {
   return out;
 }
 
-int Clamp(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
+int Clamp(long long v, int lo, int hi) {
+  return static_cast<int>(std::clamp<long long>(v, lo, hi));
+}
 
 // Unpaired surrogates would make the text's units disagree with what a
 // toolkit shows, so each becomes U+FFFD.
@@ -209,7 +242,9 @@ class Reader {
     if (stack_.empty()) finished_ = true;
   }
 
-  bool Invisible() const { return overflow_ > 0 || stack_.empty() || state_.destination == Destination::Skip; }
+  bool Invisible() const {
+    return overflow_ > 0 || stack_.empty() || state_.destination == Destination::Skip;
+  }
 
   // One character of a \u replacement consumed, if any is pending.
   bool Skipping() {
@@ -329,7 +364,8 @@ class Reader {
         if (!stack_.empty()) s.destination = Destination::Skip;
         break;
       case Kind::FontTable:
-        if (!stack_.empty() && s.destination != Destination::Skip) s.destination = Destination::FontTable;
+        if (!stack_.empty() && s.destination != Destination::Skip)
+          s.destination = Destination::FontTable;
         break;
       case Kind::ColorTable:
         if (!stack_.empty() && s.destination != Destination::Skip) {
@@ -338,11 +374,21 @@ class Reader {
           colorGiven_ = false;
         }
         break;
-      case Kind::Bold: s.style.bold = on; break;
-      case Kind::Italic: s.style.italic = on; break;
-      case Kind::Underline: s.style.underline = on; break;
-      case Kind::UnderlineNone: s.style.underline = false; break;
-      case Kind::Strike: s.style.strikeOut = on; break;
+      case Kind::Bold:
+        s.style.bold = on;
+        break;
+      case Kind::Italic:
+        s.style.italic = on;
+        break;
+      case Kind::Underline:
+        s.style.underline = on;
+        break;
+      case Kind::UnderlineNone:
+        s.style.underline = false;
+        break;
+      case Kind::Strike:
+        s.style.strikeOut = on;
+        break;
       case Kind::Plain: {
         const GroupState fresh;
         s.font = fresh.font;
@@ -353,8 +399,12 @@ class Reader {
         s.style = fresh.style;
         break;
       }
-      case Kind::FontSize: s.halfPoints = HalfPoints(hasParameter, parameter); break;
-      case Kind::ColorIndex: s.color = hasParameter ? Clamp(parameter, -1, INT_MAX) : -1; break;
+      case Kind::FontSize:
+        s.halfPoints = HalfPoints(hasParameter, parameter);
+        break;
+      case Kind::ColorIndex:
+        s.color = hasParameter ? Clamp(parameter, -1, INT_MAX) : -1;
+        break;
       case Kind::Font:
         if (s.destination == Destination::FontTable) {
           CommitFont();
@@ -376,8 +426,12 @@ class Reader {
       case Kind::AssocItalic:
         if (s.dbch) s.style.italic = on;
         break;
-      case Kind::Dbch: s.dbch = true; break;
-      case Kind::EndDbch: s.dbch = false; break;
+      case Kind::Dbch:
+        s.dbch = true;
+        break;
+      case Kind::EndDbch:
+        s.dbch = false;
+        break;
       case Kind::Par:
         Break();
         break;
@@ -402,12 +456,17 @@ class Reader {
         skipCount_ = s.unicodeSkip;
         break;
       }
-      case Kind::UnicodeSkip: s.unicodeSkip = Clamp(parameter, 0, INT_MAX); break;
-      case Kind::Bin: break;
+      case Kind::UnicodeSkip:
+        s.unicodeSkip = Clamp(parameter, 0, INT_MAX);
+        break;
+      case Kind::Bin:
+        break;
       case Kind::AnsiCodePage:
         if (hasParameter) ansiCodePage_ = Clamp(parameter, 0, INT_MAX);
         break;
-      case Kind::DefaultFont: defaultFont_ = Clamp(parameter, INT_MIN, INT_MAX); break;
+      case Kind::DefaultFont:
+        defaultFont_ = Clamp(parameter, INT_MIN, INT_MAX);
+        break;
       case Kind::FontCharset:
         if (s.destination == Destination::FontTable) font_.charset = Clamp(parameter, 0, 255);
         break;
@@ -419,7 +478,9 @@ class Reader {
       case Kind::Blue:
         if (s.destination == Destination::ColorTable) {
           const auto v = static_cast<std::uint8_t>(Clamp(parameter, 0, 255));
-          (word.kind == Kind::Red ? pendingColor_.r : word.kind == Kind::Green ? pendingColor_.g : pendingColor_.b) = v;
+          (word.kind == Kind::Red     ? pendingColor_.r
+           : word.kind == Kind::Green ? pendingColor_.g
+                                      : pendingColor_.b) = v;
           colorGiven_ = true;
         }
         break;
@@ -515,7 +576,8 @@ class Reader {
   void AppendVisible(char16_t u) {
     RtfParagraph& paragraph = document_.paragraphs.back();
     const RtfFormat& format = CurrentFormat();
-    if (paragraph.runs.empty() || paragraph.runs.back().format != format) paragraph.runs.push_back({format, {}});
+    if (paragraph.runs.empty() || paragraph.runs.back().format != format)
+      paragraph.runs.push_back({format, {}});
     paragraph.runs.back().text += u;
   }
 
@@ -556,7 +618,8 @@ class Reader {
       Flush();
       FontEntry entry = font_;
       while (!entry.name.empty() && entry.name.back() == u' ') entry.name.pop_back();
-      while (!entry.name.empty() && entry.name.front() == u' ') entry.name.erase(entry.name.begin());
+      while (!entry.name.empty() && entry.name.front() == u' ')
+        entry.name.erase(entry.name.begin());
       fonts_[fontNumber_] = std::move(entry);
       // A font defined now may be the one the current format names.
       formatValid_ = false;

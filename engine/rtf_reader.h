@@ -64,12 +64,13 @@ inline constexpr int kRtfMaxHalfPoints = 3276;
 bool IsRtf(std::string_view bytes);
 
 struct RtfFormat {
-  std::u16string face;        // empty: the font is not in the font table
+  std::u16string face;                     // empty: the font is not in the font table
   int halfPoints = kRtfDefaultHalfPoints;  // 2..kRtfMaxHalfPoints
-  std::optional<Rgb> color;   // empty: the automatic colour
+  std::optional<Rgb> color;                // empty: the automatic colour
   FontStyle style;
   friend bool operator==(const RtfFormat& a, const RtfFormat& b) {
-    return a.face == b.face && a.halfPoints == b.halfPoints && a.color == b.color && a.style == b.style;
+    return a.face == b.face && a.halfPoints == b.halfPoints && a.color == b.color &&
+           a.style == b.style;
   }
   friend bool operator!=(const RtfFormat& a, const RtfFormat& b) { return !(a == b); }
 };
@@ -80,8 +81,8 @@ struct RtfRun {
 };
 
 struct RtfParagraph {
-  std::vector<RtfRun> runs;    // adjacent runs differ in format
-  RtfFormat breakFormat;       // the format where the paragraph ends
+  std::vector<RtfRun> runs;  // adjacent runs differ in format
+  RtfFormat breakFormat;     // the format where the paragraph ends
 };
 
 // At least one paragraph. A break makes a new paragraph, so a document whose

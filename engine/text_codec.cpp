@@ -25,16 +25,20 @@ static constexpr char16_t kCp1252High[32] = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
 
-bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool IsCp932TrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // Single bytes glibc's CP932 rejects but Windows maps.
 struct SingleByteOverride {
   unsigned char byte;
   char16_t unit;
 };
+// clang-format off
 static constexpr SingleByteOverride kSingleByteOverrides[] = {
     {0x80, u'\u0080'}, {0xA0, u'\uF8F0'}, {0xFD, u'\uF8F1'}, {0xFE, u'\uF8F2'}, {0xFF, u'\uF8F3'},
 };
+// clang-format on
 
 // The user-defined area: lead bytes 0xF0..0xF9, 188 trail bytes each, in
 // order onto the private use area from U+E000.
@@ -55,8 +59,8 @@ int EncodingRank(std::uint16_t code) {
 // Both directions as flat tables, built once: a decode is one lookup per
 // character, so a 10 KB text costs microseconds at every question.
 struct Cp932Tables {
-  std::array<char16_t, 256> single{};     // for bytes that are not lead bytes
-  std::array<char16_t, 65536> pair{};     // lead << 8 | trail; 0 = unassigned
+  std::array<char16_t, 256> single{};       // for bytes that are not lead bytes
+  std::array<char16_t, 65536> pair{};       // lead << 8 | trail; 0 = unassigned
   std::array<std::uint16_t, 65536> code{};  // UTF-16 unit -> code-page form; 0 = none
 };
 
@@ -82,10 +86,11 @@ class Iconv {
     char* outPtr = reinterpret_cast<char*>(out);
     std::size_t inLeft = size;
     std::size_t outLeft = sizeof out;
-    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
-        sizeof out - outLeft != 4)
+    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0 || sizeof out - outLeft != 4)
       return 0;
-    const std::uint32_t cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+    const std::uint32_t cp =
+        out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
     return cp > 0 && cp <= 0xFFFF ? static_cast<char16_t>(cp) : 0;
   }
 
@@ -107,10 +112,12 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
     if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!IsCp932TrailByte(static_cast<unsigned char>(trail))) continue;
-      const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                      static_cast<unsigned char>(trail)};
       char16_t unit;
       if (lead >= kUserAreaFirstLead && lead <= kUserAreaLastLead)
-        unit = static_cast<char16_t>(kUserAreaFirstUnit + 188 * (lead - kUserAreaFirstLead) + TrailIndex(bytes[1]));
+        unit = static_cast<char16_t>(kUserAreaFirstUnit + 188 * (lead - kUserAreaFirstLead) +
+                                     TrailIndex(bytes[1]));
       else
         unit = conv.Convert(bytes, 2);
       t->pair[lead << 8 | trail] = unit;
@@ -125,7 +132,8 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
     const char16_t unit = t->pair[c];
     if (unit == 0) continue;
     std::uint16_t& best = t->code[unit];
-    if (best == 0 || (best > 0xFF && EncodingRank(static_cast<std::uint16_t>(c)) < EncodingRank(best)))
+    if (best == 0 ||
+        (best > 0xFF && EncodingRank(static_cast<std::uint16_t>(c)) < EncodingRank(best)))
       best = static_cast<std::uint16_t>(c);
   }
   return t;
@@ -216,7 +224,9 @@ JoinedFileText JoinedText(std::string_view fileBytes) {
   // UTF-8 sequence never inside another, so the breaks can be normalised on
   // the bytes.
   const bool utf8 = joined.encoding == TextEncoding::Utf8;
-  const auto at = [&](std::size_t i, std::string_view seq) { return text.substr(i, seq.size()) == seq; };
+  const auto at = [&](std::size_t i, std::string_view seq) {
+    return text.substr(i, seq.size()) == seq;
+  };
   std::string& out = joined.bytes;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -227,7 +237,8 @@ JoinedFileText JoinedText(std::string_view fileBytes) {
     } else if (utf8 && c == '\xE2' && at(i, kUtf8ParagraphSeparator)) {
       out += "\r\n";
       i += kUtf8ParagraphSeparator.size() - 1;
-    } else if (utf8 && c == '\xEF' && (at(i, kUtf8FrameMarkers[0]) || at(i, kUtf8FrameMarkers[1]))) {
+    } else if (utf8 && c == '\xEF' &&
+               (at(i, kUtf8FrameMarkers[0]) || at(i, kUtf8FrameMarkers[1]))) {
       i += kUtf8FrameMarkers[0].size() - 1;
     } else {
       out += c;
@@ -241,7 +252,9 @@ std::u16string DecodeText(const JoinedFileText& text) {
   return text.encoding == TextEncoding::Utf8 ? Utf8ToUtf16(text.bytes) : DecodeCp932(text.bytes);
 }
 
-bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 std::u16string DecodeCp932(std::string_view bytes) {
   const Cp932Tables& t = Tables();

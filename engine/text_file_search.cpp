@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <functional>
-#include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/mount_table.h"
@@ -122,8 +122,8 @@ class ForeignMounts {
 
 class Walk {
  public:
-  Walk(DirectoryLister& lister, std::vector<std::string>& list, EventPump& pump,
-       std::string& path, std::uint64_t device, const ForeignMounts& mounts)
+  Walk(DirectoryLister& lister, std::vector<std::string>& list, EventPump& pump, std::string& path,
+       std::uint64_t device, const ForeignMounts& mounts)
       : lister_(lister),
         list_(list),
         pump_(pump),
@@ -183,8 +183,9 @@ class Walk {
   bool Enter(int parent, const DirectoryEntry& e, bool mountsBelowParent) {
     const std::size_t parentLength = path_.size();
     path_.append(e.name, e.length).push_back('/');
-    const bool go = Search(parent, e.name,
-                           mountsBelowParent && mounts_.Below(std::string_view(path_).substr(rootLength_)));
+    const bool go =
+        Search(parent, e.name,
+               mountsBelowParent && mounts_.Below(std::string_view(path_).substr(rootLength_)));
     path_.resize(parentLength);
     return go;
   }
@@ -266,8 +267,8 @@ struct Node {
   std::string name;            // empty for the top folder
   std::size_t pathLength = 0;  // of the folder's path, ending in "/"
   bool mountsBelow = false;
-  bool viaParent = false;      // opened through the parent's open folder
-  std::uint64_t inode = 0;     // as the parent's listing gives it
+  bool viaParent = false;   // opened through the parent's open folder
+  std::uint64_t inode = 0;  // as the parent's listing gives it
   // Open while subfolders wait to be opened through it; closed by the
   // subfolder whose opening brings waiting to 0.
   int open = -1;
@@ -290,7 +291,12 @@ class ParallelWalk {
  public:
   ParallelWalk(DirectoryLister& lister, int top, std::uint64_t device, const ForeignMounts& mounts,
                int budget, int most)
-      : lister_(lister), top_(top), device_(device), mounts_(mounts), budget_(budget), most_(most) {}
+      : lister_(lister),
+        top_(top),
+        device_(device),
+        mounts_(mounts),
+        budget_(budget),
+        most_(most) {}
 
   // Walks the tree below the top folder into root with first workers, more
   // as reads wait; false when not one worker could be started, and nothing
@@ -600,10 +606,10 @@ class ParallelWalk {
   int started_ = 0;               // workers started
   int idle_ = 0;                  // workers waiting for a folder
   bool finished_ = false;
-  std::atomic<bool> stop_{false};   // written under mutex_, also read without it
-  std::atomic<int> hungry_{0};      // idle_, read without mutex_
-  std::atomic<bool> full_{false};   // started_ has reached most_
-  std::atomic<int> waited_{0};      // reads that waited on the disk since the caller last looked
+  std::atomic<bool> stop_{false};  // written under mutex_, also read without it
+  std::atomic<int> hungry_{0};     // idle_, read without mutex_
+  std::atomic<bool> full_{false};  // started_ has reached most_
+  std::atomic<int> waited_{0};     // reads that waited on the disk since the caller last looked
   std::atomic<std::int64_t> waitedFor_{0};  // and how long they took, in nanoseconds
   std::exception_ptr failure_;
 };
@@ -719,7 +725,7 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
 }
 
 void FindQuestionTexts(DirectoryLister& lister, const std::string& folder,
-                     std::vector<std::string>& list, EventPump& pump) {
+                       std::vector<std::string>& list, EventPump& pump) {
   pump.ProcessPendingEvents();
   if (pump.CloseAllowed()) return;
   std::string path = WithOneSlash(folder);

@@ -59,6 +59,6 @@ std::vector<std::string> SearchRootsOf(DirectoryLister& lister, const std::strin
 
 // Appends to list every question text below folder, depth first.
 void FindQuestionTexts(DirectoryLister& lister, const std::string& folder,
-                     std::vector<std::string>& list, EventPump& pump);
+                       std::vector<std::string>& list, EventPump& pump);
 
 }  // namespace pelorin

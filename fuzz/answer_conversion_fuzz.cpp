@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (value) {
     for (const char16_t c : line)
-      Require(c == u' ' || c == u'+' || c == u'-' || c == u'$' || c == u'x' || c == u'X' || IsDigit(c) ||
-              (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+      Require(c == u' ' || c == u'+' || c == u'-' || c == u'$' || c == u'x' || c == u'X' ||
+              IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
   }
   if (const std::optional<std::string> decimal = PlainDecimal(line)) {
     errno = 0;

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Require(decoded.size() <= text.size());
   for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (IsHighSurrogate(decoded[i])) Require(i + 1 < decoded.size() && IsLowSurrogate(decoded[i + 1]));
+    if (IsHighSurrogate(decoded[i]))
+      Require(i + 1 < decoded.size() && IsLowSurrogate(decoded[i + 1]));
     if (IsLowSurrogate(decoded[i])) Require(i > 0 && IsHighSurrogate(decoded[i - 1]));
   }
   return 0;

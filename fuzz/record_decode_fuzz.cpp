@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(static_cast<std::uint32_t>(fields[field]) == expected);
   }
   const auto encoded = pelorin::EncodeRecord(record);
-  for (std::size_t i = 0; i < encoded.size(); ++i)
-    Require(encoded[i] == (i < size ? data[i] : 0));
+  for (std::size_t i = 0; i < encoded.size(); ++i) Require(encoded[i] == (i < size ? data[i] : 0));
   const pelorin::GameRecord again = pelorin::DecodeRecord(
       std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
   Require(again == record);

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (IsSurrogate(u)) {
           // Only whole pairs.
           const bool high = u <= 0xDBFF;
-          Require(high ? i + 1 < run.text.size() && run.text[i + 1] >= 0xDC00 && run.text[i + 1] <= 0xDFFF
+          Require(high ? i + 1 < run.text.size() && run.text[i + 1] >= 0xDC00 &&
+                             run.text[i + 1] <= 0xDFFF
                        : i > 0 && run.text[i - 1] >= 0xD800 && run.text[i - 1] <= 0xDBFF);
         }
       }

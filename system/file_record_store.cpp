@@ -185,8 +185,8 @@ std::string CreateTempFile(int dir, const std::string& recordPath, Descriptor& f
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = kTempPrefix + std::to_string(::getpid()) + "." +
                              std::to_string(names() % 1000000000u) + kTempSuffix;
-    const int fd =
-        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::openat(dir, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
       file.reset(fd);
       return name;
@@ -255,7 +255,7 @@ constexpr long kSecondsAnySaveTakes = 60;
 constexpr long kSecondsNoSaveLasts = 60L * 60;
 
 bool IsLeftOver(pid_t maker, const struct stat& info) {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const long age = static_cast<long>(now.tv_sec - info.st_mtim.tv_sec);
   if (age >= kSecondsNoSaveLasts) return true;

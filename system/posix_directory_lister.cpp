@@ -1,8 +1,8 @@
 #include "system/posix_directory_lister.h"
 
 #include <dirent.h>
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,11 +29,16 @@ constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 EntryKind KindOfType(unsigned char type) {
   switch (type) {
-    case DT_DIR: return EntryKind::Folder;
-    case DT_REG: return EntryKind::RegularFile;
-    case DT_LNK: return EntryKind::SymbolicLink;
-    case DT_UNKNOWN: return EntryKind::Unknown;
-    default: return EntryKind::Other;
+    case DT_DIR:
+      return EntryKind::Folder;
+    case DT_REG:
+      return EntryKind::RegularFile;
+    case DT_LNK:
+      return EntryKind::SymbolicLink;
+    case DT_UNKNOWN:
+      return EntryKind::Unknown;
+    default:
+      return EntryKind::Other;
   }
 }
 

@@ -6,7 +6,11 @@
 namespace pelorin {
 
 GameServices SystemServices::Services() {
-  return GameServices{random_,   directories_, files_, records_, RunningExecutablePath(),
+  return GameServices{random_,
+                      directories_,
+                      files_,
+                      records_,
+                      RunningExecutablePath(),
                       &ProcessEnvironment::Instance()};
 }
 

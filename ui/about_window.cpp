@@ -116,8 +116,9 @@ void AboutWindow::BuildLabels() {
   address_ = address;
   address_->setObjectName(QStringLiteral("Label2"));
   address_->setAccessibleName(webAddress_);
-  address_->setAccessibleDescription(QStringLiteral(
-      "作者のウェブページのアドレス。Enter キーかスペースキー、またはクリックでブラウザで開きます"));
+  address_->setAccessibleDescription(
+      QStringLiteral("作者のウェブページのアドレス。Enter "
+                     "キーかスペースキー、またはクリックでブラウザで開きます"));
   address_->setFocusPolicy(Qt::TabFocus);
   address_->setCursor(Qt::ArrowCursor);
   address_->setMouseTracking(true);
@@ -148,8 +149,8 @@ void AboutWindow::LoadPictures() {
   landscape_->setPixmap(QPixmap(QStringLiteral(":/about-background.jpg")));
   const QPixmap logo(QStringLiteral(":/about-logo.jpg"));
   logo_->setPixmap(logo.isNull() ? logo
-                                     : logo.scaled(kLogo.width, kLogo.height,
-                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                                 : logo.scaled(kLogo.width, kLogo.height, Qt::KeepAspectRatio,
+                                               Qt::SmoothTransformation));
 }
 
 void AboutWindow::setVisible(bool visible) {
@@ -202,7 +203,8 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonRelease) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       // A click: the button pressed and let go over the address.
-      if (mouse->button() == Qt::LeftButton && address_->rect().contains(mouse->position().toPoint()))
+      if (mouse->button() == Qt::LeftButton &&
+          address_->rect().contains(mouse->position().toPoint()))
         OpenAddress();
     }
   }

@@ -66,7 +66,8 @@ qreal QtOutlineThickening(const QFont& bold) {
   if (it != known.constEnd()) return *it;
   QPainterPath boldBar;
   boldBar.addText(0, 0, bold, QStringLiteral("|"));
-  const qreal thickening = std::max<qreal>(0, boldBar.boundingRect().width() - RegularBarWidth(bold));
+  const qreal thickening =
+      std::max<qreal>(0, boldBar.boundingRect().width() - RegularBarWidth(bold));
   known.insert(key, thickening);
   return thickening;
 }
@@ -105,8 +106,10 @@ QPainterPath GlyphOutlines(const QTextLayout& layout, const QRectF& rect, int fl
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
     qreal xoff = 0;
-    if (flags & Qt::AlignRight) xoff = rect.width() - line.horizontalAdvance();
-    else if (flags & Qt::AlignHCenter) xoff = (rect.width() - line.horizontalAdvance()) / 2;
+    if (flags & Qt::AlignRight)
+      xoff = rect.width() - line.horizontalAdvance();
+    else if (flags & Qt::AlignHCenter)
+      xoff = (rect.width() - line.horizontalAdvance()) / 2;
     const QPointF origin = rect.topLeft() + QPointF(xoff, yoff);
     for (const QGlyphRun& run : line.glyphRuns()) {
       const QRawFont raw = run.rawFont();
@@ -131,8 +134,10 @@ QPainterPath TextPath(QPainter& painter, const QRectF& rect, int flags, QString 
   const qreal leading = QFontMetricsF(font, painter.device()).leading();
   const qreal height = LayOutLines(layout, rect.width(), leading);
   qreal yoff = 0;
-  if (flags & Qt::AlignVCenter) yoff = (rect.height() - height) / 2;
-  else if (flags & Qt::AlignBottom) yoff = rect.height() - height;
+  if (flags & Qt::AlignVCenter)
+    yoff = (rect.height() - height) / 2;
+  else if (flags & Qt::AlignBottom)
+    yoff = rect.height() - height;
   return GlyphOutlines(layout, rect, flags, yoff);
 }
 
@@ -155,7 +160,8 @@ void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QStrin
   painter.setRenderHint(QPainter::Antialiasing);
   if (!(flags & Qt::TextDontClip)) painter.setClipRect(rect, Qt::IntersectClip);
   painter.fillPath(path, color);
-  if (stroke > 0) painter.strokePath(path, QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (stroke > 0)
+    painter.strokePath(path, QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.restore();
 }
 
@@ -175,7 +181,8 @@ void BoldTextStyle::drawItemText(QPainter* painter, const QRect& rect, int flags
     QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     return;
   }
-  const QColor color = textRole != QPalette::NoRole ? palette.color(textRole) : painter->pen().color();
+  const QColor color =
+      textRole != QPalette::NoRole ? palette.color(textRole) : painter->pen().color();
   if (!enabled && proxy()->styleHint(SH_EtchDisabledText))
     DrawBoldText(*painter, QRectF(rect.adjusted(1, 1, 1, 1)), flags, text, palette.light().color());
   DrawBoldText(*painter, QRectF(rect), flags, text, color);

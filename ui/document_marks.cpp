@@ -204,8 +204,10 @@ class MarkWriter {
   }
 
   static void Add(ParagraphEdit& edit, const QString& text, const QTextCharFormat& format) {
-    if (!edit.runs.empty() && edit.runs.back().second == &format) edit.runs.back().first += text;
-    else edit.runs.emplace_back(text, &format);
+    if (!edit.runs.empty() && edit.runs.back().second == &format)
+      edit.runs.back().first += text;
+    else
+      edit.runs.emplace_back(text, &format);
   }
 
   const QTextDocument& document_;

@@ -24,7 +24,9 @@ QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline =
 
 // Points as whole pixels at 96 dots per inch: the one conversion of sizes
 // in the program.
-inline int PointsToPixels(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+inline int PointsToPixels(double points) {
+  return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
 
 // A font's size in pixels: its pixel size, or else its points at 96 dots per
 // inch.

@@ -38,7 +38,8 @@ int RunGame(QApplication& app) {
   // window's first paint.
   std::unique_ptr<pelorin::ui::AboutWindow> about;
   window.AfterFirstPaint([&] {
-    about = std::make_unique<pelorin::ui::AboutWindow>(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &window);
+    about = std::make_unique<pelorin::ui::AboutWindow>(opener, QStringLiteral(PELORIN_WEB_ADDRESS),
+                                                       &window);
     window.SetAboutWindow(about.get());
   });
 

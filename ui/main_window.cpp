@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <exception>
+#include <optional>
 
 #include "ui/about_window.h"
 #include "ui/bold_text.h"
@@ -59,6 +59,7 @@ struct LabelRow {
 
 // The labels in the order they are made: a later one is drawn over an
 // earlier one where they overlap.
+// clang-format off
 constexpr std::array<LabelRow, 11> kLabels{{
     {Label::AskedChar, &PhaseRow::askedCharLabel, "LblVesk", 32, 368, 105, 105, 96, {0, 128, 0}, true, false,
      Background::Yellow, Sizing::FixedCentred, u"", false,
@@ -94,6 +95,7 @@ constexpr std::array<LabelRow, 11> kLabels{{
      Background::Window, Sizing::FixedCentred, u"", true,
      u"読み", u"かぞえる文字の読みがなのヒント"},
 }};
+// clang-format on
 
 // One row for each button: the phase's cell that enables it, its object
 // name, where it stands, its caption in its colour, and what a screen reader
@@ -107,6 +109,7 @@ struct ButtonRow {
   const char16_t* description;
 };
 
+// clang-format off
 constexpr std::array<ButtonRow, 3> kButtons{{
     {&PhaseRow::startButton, "BtnStart", 416, 408, 65, 33, {128, 0, 128}, u"スタート",
      u"「スタート」は同じ文章で次の問題を出し、「判定」は答えを判定します"},
@@ -115,6 +118,7 @@ constexpr std::array<ButtonRow, 3> kButtons{{
     {&PhaseRow::passButton, "BtnPass", 416, 448, 65, 33, {128, 0, 0}, u"パス",
      u"この問題を飛ばします。得点は入らず、問題数も減りません"},
 }};
+// clang-format on
 constexpr int kButtonPixels = 16;
 constexpr int kAnswerPixels = 27;
 
@@ -313,7 +317,10 @@ class HeldRichTextView final : public RichTextView {
 };
 
 MainWindow::MainWindow(GameServices services, DocumentOpener& opener, QWidget* parent)
-    : QMainWindow(parent), files_(services.files), opener_(opener), flow_(*this, std::move(services)) {
+    : QMainWindow(parent),
+      files_(services.files),
+      opener_(opener),
+      flow_(*this, std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelorin"));
   setAccessibleName(QStringLiteral("Pelorin"));
@@ -327,7 +334,8 @@ MainWindow::MainWindow(GameServices services, DocumentOpener& opener, QWidget* p
   // after the first paint waits for it. The welcome text is laid out and
   // drawn in two faces of its own, and decoding the icon means looking
   // through Qt's image plugins first.
-  connect(client_, &ClientArea::FirstPainted, this, &MainWindow::FinishFirstPaint, Qt::QueuedConnection);
+  connect(client_, &ClientArea::FirstPainted, this, &MainWindow::FinishFirstPaint,
+          Qt::QueuedConnection);
   QTimer::singleShot(0, this, [this] {
     if (!isVisible()) FinishFirstPaint();
   });
@@ -401,9 +409,8 @@ void MainWindow::BuildLabels() {
     label->setFont(GameFont(layout.pixels, layout.bold, layout.italic));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ToQColor(layout.color));
-    palette.setColor(QPalette::Window, layout.background == Background::Yellow
-                                           ? QColor(255, 255, 0)
-                                           : ToQColor(kOlive));
+    palette.setColor(QPalette::Window, layout.background == Background::Yellow ? QColor(255, 255, 0)
+                                                                               : ToQColor(kOlive));
     label->setPalette(palette);
     label->setAutoFillBackground(layout.background != Background::Transparent);
     label->setAlignment(AlignmentOf(layout.sizing));
@@ -524,7 +531,8 @@ void MainWindow::SetCaption(Label label, const std::u16string& caption) {
   FitLabel(widget, row);
   NameLabel(widget, row);
   if (label == Label::AskedChar || label == Label::ReadingHint) NameAnswerBox();
-  if (label == Label::QuestionNumber || label == Label::Score || label == Label::HighScore) SayStatus();
+  if (label == Label::QuestionNumber || label == Label::Score || label == Label::HighScore)
+    SayStatus();
   // A notice outside a judge is the game's state (the search, then ready):
   // said as it appears. The judge's correct count goes with its verdict.
   if (label == Label::Notice && !judging_ && !Shown(widget).isEmpty()) Speak({Shown(widget)});
@@ -534,13 +542,15 @@ void MainWindow::NameAnswerBox() {
   QString name = QStringLiteral("答え");
   const QString asked = Shown(LabelFor(Label::AskedChar));
   if (!asked.isEmpty())
-    name += QStringLiteral("：%1「%2」%3").arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
-                                              Shown(LabelFor(Label::ReadingHint)));
+    name += QStringLiteral("：%1「%2」%3")
+                .arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
+                     Shown(LabelFor(Label::ReadingHint)));
   answerBox_->setAccessibleName(name);
 }
 
 void MainWindow::SayStatus() {
-  const QStringList parts{Shown(LabelFor(Label::QuestionNumber)), LabelFor(Label::Score)->accessibleName(),
+  const QStringList parts{Shown(LabelFor(Label::QuestionNumber)),
+                          LabelFor(Label::Score)->accessibleName(),
                           LabelFor(Label::HighScore)->accessibleName()};
   status_->SetLine(parts.join(QStringLiteral("。")));
 }
@@ -590,8 +600,9 @@ void MainWindow::SayQuestionWhenPosed() {
         const QString asked = Shown(LabelFor(Label::AskedChar));
         if (LabelFor(Label::AskedChar)->isHidden() || asked.isEmpty()) return;
         Speak({Shown(LabelFor(Label::QuestionNumber)),
-               QStringLiteral("%1「%2」%3").arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
-                                               Shown(LabelFor(Label::ReadingHint)))});
+               QStringLiteral("%1「%2」%3")
+                   .arg(QString::fromUtf16(LabelRowOf(Label::AskedChar).purpose), asked,
+                        Shown(LabelFor(Label::ReadingHint)))});
       },
       Qt::QueuedConnection);
 }
@@ -619,9 +630,13 @@ void MainWindow::EraseJudgingNotice() {
   Speak(sentences);
 }
 
-void MainWindow::Announce(const std::u16string& sentence) { Speak({QString::fromStdU16String(sentence)}); }
+void MainWindow::Announce(const std::u16string& sentence) {
+  Speak({QString::fromStdU16String(sentence)});
+}
 
-void MainWindow::Speak(const QStringList& sentences) { announcer_->Say(sentences.join(QStringLiteral("。"))); }
+void MainWindow::Speak(const QStringList& sentences) {
+  announcer_->Say(sentences.join(QStringLiteral("。")));
+}
 
 void MainWindow::Inform(const std::u16string& text) { InformationBox(this, BoxText(text)); }
 

@@ -27,7 +27,8 @@ class GameMessageBox : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     // The box has its final size only once QMessageBox has laid it out here.
     QMessageBox::showEvent(event);
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
                              screen->availableGeometry())

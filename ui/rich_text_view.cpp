@@ -48,8 +48,14 @@ class FocusWatcher final : public QObject {
 // The keys that move the caret of a read-only document.
 bool IsCaretKey(int key) {
   switch (key) {
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
       return true;
     default:
       return false;
@@ -60,8 +66,10 @@ bool IsCaretKey(int key) {
 // pen of its colour (see bold_text.h); any other format draws as Qt does.
 void FitBoldOutline(QTextCharFormat& format) {
   const QPen outline = BoldOutline(format.font(), format.foreground().color());
-  if (outline.style() == Qt::NoPen) format.clearProperty(QTextFormat::TextOutline);
-  else format.setTextOutline(outline);
+  if (outline.style() == Qt::NoPen)
+    format.clearProperty(QTextFormat::TextOutline);
+  else
+    format.setTextOutline(outline);
 }
 
 // Lines split at CR LF, lone CR and lone LF; each line followed by one '\n'
@@ -90,7 +98,10 @@ qsizetype LongestUnbreakableRun(const QString& text) {
 }  // namespace
 
 QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
-    : edit_(edit), files_(files), cursor_(edit->document()), lines_(std::make_unique<QTextDocument>()) {
+    : edit_(edit),
+      files_(files),
+      cursor_(edit->document()),
+      lines_(std::make_unique<QTextDocument>()) {
   edit_->setReadOnly(true);
   // The player reads the text with a caret of the keyboard (which a screen
   // reader follows) but cannot change it. The caret is drawn only once the
@@ -102,7 +113,6 @@ QtRichTextView::QtRichTextView(QTextEdit* edit, FileReader& files)
   edit_->setLineWrapMode(QTextEdit::WidgetWidth);
   edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
 
   focusWatcher_ = std::make_unique<FocusWatcher>(
       [this] {
@@ -252,8 +262,9 @@ void QtRichTextView::AppendLine(const std::u16string& line) {
   QTextCursor at(doc);
   at.movePosition(QTextCursor::End);
   // With the caret at the end, the line takes its pending format.
-  QTextCharFormat format =
-      (!cursor_.hasSelection() && cursor_.position() == end) ? cursor_.charFormat() : at.charFormat();
+  QTextCharFormat format = (!cursor_.hasSelection() && cursor_.position() == end)
+                               ? cursor_.charFormat()
+                               : at.charFormat();
   FitBoldOutline(format);
   QString text;
   if (end > 0 && doc->characterAt(end - 1) != QChar::ParagraphSeparator) text += QChar(u'\n');

@@ -25,8 +25,8 @@ void InsertRtf(QTextCursor& cursor, const RtfDocument& document, const QTextChar
   bool first = true;
   for (const RtfParagraph& paragraph : document.paragraphs) {
     // An empty line keeps the height of the format it was written in.
-    const QTextCharFormat blockFormat =
-        RtfCharFormat(paragraph.runs.empty() ? paragraph.breakFormat : paragraph.runs.front().format, base);
+    const QTextCharFormat blockFormat = RtfCharFormat(
+        paragraph.runs.empty() ? paragraph.breakFormat : paragraph.runs.front().format, base);
     if (first)
       cursor.setBlockCharFormat(blockFormat);
     else
@@ -39,7 +39,8 @@ void InsertRtf(QTextCursor& cursor, const RtfDocument& document, const QTextChar
   }
 }
 
-void FillDocumentFromRtf(QTextDocument* target, std::string_view bytes, const QTextCharFormat& base) {
+void FillDocumentFromRtf(QTextDocument* target, std::string_view bytes,
+                         const QTextCharFormat& base) {
   const RtfDocument document = ReadRtf(bytes);
   QTextCursor cursor(target);
   cursor.beginEditBlock();

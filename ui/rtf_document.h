@@ -29,6 +29,7 @@ void InsertRtf(QTextCursor& cursor, const RtfDocument& document, const QTextChar
 
 // Replaces the whole content of target by the RTF document in bytes, as one
 // edit block; the blocks take default block formats.
-void FillDocumentFromRtf(QTextDocument* target, std::string_view bytes, const QTextCharFormat& base);
+void FillDocumentFromRtf(QTextDocument* target, std::string_view bytes,
+                         const QTextCharFormat& base);
 
 }  // namespace pelorin::ui

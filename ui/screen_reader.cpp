@@ -50,10 +50,13 @@ class MenuCommandAccessible : public QAccessibleInterface, public QAccessibleAct
     return owner_->window()->windowHandle();
   }
 
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner_); }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(owner_);
+  }
   int childCount() const override { return action_->menu() ? 1 : 0; }
   QAccessibleInterface* child(int index) const override {
-    return index == 0 && action_->menu() ? QAccessible::queryAccessibleInterface(action_->menu()) : nullptr;
+    return index == 0 && action_->menu() ? QAccessible::queryAccessibleInterface(action_->menu())
+                                         : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     return child && action_->menu() && child->object() == action_->menu() ? 0 : -1;
@@ -66,11 +69,13 @@ class MenuCommandAccessible : public QAccessibleInterface, public QAccessibleAct
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) return WithoutAccessKey(action_->text());
     if (t != QAccessible::Accelerator) return {};
-    if (!action_->shortcut().isEmpty()) return action_->shortcut().toString(QKeySequence::NativeText);
+    if (!action_->shortcut().isEmpty())
+      return action_->shortcut().toString(QKeySequence::NativeText);
     const QChar key = AccessKeyOf(action_->text());
     if (key.isNull()) return {};
     // In the menu bar the key goes with Alt; in an open menu, alone.
-    return qobject_cast<QMenuBar*>(owner_) ? QStringLiteral("Alt+") + key.toUpper() : QString(key.toUpper());
+    return qobject_cast<QMenuBar*>(owner_) ? QStringLiteral("Alt+") + key.toUpper()
+                                           : QString(key.toUpper());
   }
   void setText(QAccessible::Text, const QString&) override {}
 
@@ -98,7 +103,8 @@ class MenuCommandAccessible : public QAccessibleInterface, public QAccessibleAct
   }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
   }
 
   QStringList actionNames() const override {
@@ -129,7 +135,8 @@ class MenuCommandAccessible : public QAccessibleInterface, public QAccessibleAct
 
 class ScreenLabelAccessible : public QAccessibleWidget {
  public:
-  explicit ScreenLabelAccessible(ScreenLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit ScreenLabelAccessible(ScreenLabel* label)
+      : QAccessibleWidget(label, QAccessible::StaticText) {}
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();

@@ -3,14 +3,14 @@
 
 #include "engine/count_and_mark.h"
 
-#include "engine/decimal_text.h"
-#include "tests/engine/fake_game_view.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
+
+#include "engine/decimal_text.h"
+#include "tests/engine/fake_game_view.h"
 
 namespace pelorin {
 
@@ -49,11 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
         MarksCase{"TwoEqualDoubleByteCharactersInARow", u"あゃゃい", u"ゃ", {{1, 1}, {2, 2}}},
         MarksCase{"TwoDigitsOneInARowAreTwoOccurrences", u"x11y", u"1", {{1, 1}, {2, 2}}},
         MarksCase{"PastTheNinthTheNumbersGoOn",
-                  u"1-1-1-1-1-1-1-1-1-1-1-", u"1",
-                  {{0, 1}, {2, 2}, {4, 3}, {6, 4}, {8, 5}, {10, 6}, {12, 7}, {14, 8}, {16, 9},
-                   {18, 10}, {20, 11}}},
+                  u"1-1-1-1-1-1-1-1-1-1-1-",
+                  u"1",
+                  {{0, 1},
+                   {2, 2},
+                   {4, 3},
+                   {6, 4},
+                   {8, 5},
+                   {10, 6},
+                   {12, 7},
+                   {14, 8},
+                   {16, 9},
+                   {18, 10},
+                   {20, 11}}},
         MarksCase{"CaseAndWidthAreOtherCharacters", u"CｃcC", u"c", {{2, 1}}},
-        MarksCase{"ASurrogatePairIsTwoUnitsALineBreakOne", u"\U00020BB7\nあ\U00020BB7あ", u"あ",
+        MarksCase{"ASurrogatePairIsTwoUnitsALineBreakOne",
+                  u"\U00020BB7\nあ\U00020BB7あ",
+                  u"あ",
                   {{3, 1}, {6, 2}}},
         MarksCase{"TheAskedCharacterIsAbsent", u"abc\n", u"z", {}},
         MarksCase{"NoCharacterIsAsked", u"abc\n", u"", {}}),

@@ -170,7 +170,8 @@ class FakeDirectoryLister : public DirectoryLister {
     }
     void Close(int folder) override {
       const std::lock_guard<std::mutex> lock(fs_.mutex_);
-      if (fs_.shared_.erase(folder) == 0) throw std::logic_error("folder closed twice or never open");
+      if (fs_.shared_.erase(folder) == 0)
+        throw std::logic_error("folder closed twice or never open");
     }
     long DiskReads() override { return 0; }
 
@@ -187,8 +188,8 @@ class FakeDirectoryLister : public DirectoryLister {
       if (i >= 2 && fail != failAfter_.end() && i - 2 >= fail->second) break;
       ++l.next;
       if (i < 2) {
-        l.batch.push_back({i == 0 ? "." : "..", i + 1, hideKinds ? EntryKind::Unknown
-                                                                  : EntryKind::Folder});
+        l.batch.push_back(
+            {i == 0 ? "." : "..", i + 1, hideKinds ? EntryKind::Unknown : EntryKind::Folder});
         continue;
       }
       const std::string& name = node.children[i - 2];
@@ -219,8 +220,9 @@ class FakeDirectoryLister : public DirectoryLister {
     for (const char c : path) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
         const auto byte = static_cast<unsigned char>(c);
-        escaped += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                    static_cast<char>('0' + (byte & 7))};
+        escaped +=
+            {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+             static_cast<char>('0' + (byte & 7))};
       } else {
         escaped.push_back(c);
       }

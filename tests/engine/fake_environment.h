@@ -54,8 +54,8 @@ class ScratchProgramFolder {
   // Marks the program folder as installed, as the install step does.
   void Mark() const { std::ofstream(app_ + kInstallMarkName) << "installed\n"; }
 
-  const std::string& Root() const { return root_; }      // no final "/"
-  const std::string& App() const { return app_; }        // ends in "/"
+  const std::string& Root() const { return root_; }  // no final "/"
+  const std::string& App() const { return app_; }    // ends in "/"
   std::string Executable() const { return app_ + "pelorin"; }
 
  private:

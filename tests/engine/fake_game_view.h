@@ -27,8 +27,8 @@ class FakeGameView : public GameView, public RichTextView {
  public:
   // --- What the tests look at ---
   std::map<Label, std::u16string> captions;
-  std::set<Label> shown{Label::Notice, Label::QuestionNumber, Label::Score, Label::FileName,
-                        Label::HighScore, Label::ReadingHint};
+  std::set<Label> shown{Label::Notice,   Label::QuestionNumber, Label::Score,
+                        Label::FileName, Label::HighScore,      Label::ReadingHint};
   std::set<Control> enabled;
   std::u16string startCaption = u"スタート";
   std::u16string answer;
@@ -71,7 +71,9 @@ class FakeGameView : public GameView, public RichTextView {
 
   // --- GameView ---
   RichTextView& RichText() override { return *this; }
-  void SetCaption(Label label, const std::u16string& caption) override { captions[label] = caption; }
+  void SetCaption(Label label, const std::u16string& caption) override {
+    captions[label] = caption;
+  }
   void ShowPhase(const PhaseRow& row) override {
     if (beforePhase) beforePhase();
     Apply(enabled, Control::StartButton, row.startButton);
@@ -125,7 +127,9 @@ class FakeGameView : public GameView, public RichTextView {
   void StartTimer() override { timerRunning = true; }
   void StopTimer() override { timerRunning = false; }
   void DisableWindowInputMethod() override { windowInputMethodOff = true; }
-  void Announce(const std::u16string& sentence) override { announcements.emplace_back(boxes.size(), sentence); }
+  void Announce(const std::u16string& sentence) override {
+    announcements.emplace_back(boxes.size(), sentence);
+  }
   void ProcessPendingEvents() override {
     ++pumps;
     if (onPump) onPump();
@@ -150,9 +154,8 @@ class FakeGameView : public GameView, public RichTextView {
   }
   void SetText(const std::u16string& text) override {
     viewText.clear();
-    ForEachLine(std::u16string_view(text), [&](std::u16string_view line) {
-      viewText.append(line).push_back(u'\n');
-    });
+    ForEachLine(std::u16string_view(text),
+                [&](std::u16string_view line) { viewText.append(line).push_back(u'\n'); });
   }
   void SetBaseSize(int points) override { baseSize = points; }
   void SetBaseColor(Rgb color) override { baseColor = color; }

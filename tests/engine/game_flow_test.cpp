@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <new>
-#include <stdexcept>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/messages.h"
@@ -22,16 +22,18 @@
 namespace pelorin {
 namespace {
 
+using testing::Control;
 using testing::FakeDirectoryLister;
 using testing::FakeFileReader;
-using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
 
 // Forty different characters: a question from it leaves plenty to ask.
-std::string VariedText() { return "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり\r\n"; }
+std::string VariedText() {
+  return "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり\r\n";
+}
 
 // A text that opens with character, times over; with the first position
 // drawn, that is the question. Thirty more keep the text in play after it.
@@ -91,9 +93,7 @@ struct Game {
     Start();
   }
 
-  void Answer(const std::u16string& typed) {
-    view.Type(typed);
-  }
+  void Answer(const std::u16string& typed) { view.Type(typed); }
   // Answers the posed question exactly and judges it.
   void JudgeExactly() {
     view.Type(DecimalCount());
@@ -122,22 +122,36 @@ struct Controls {
   friend std::ostream& operator<<(std::ostream& os, const Controls& c) {
     return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', drawText "
               << c.drawText << ", pass " << c.pass << ", answerBox " << c.answerBox << ", asked "
-              << c.asked << ", verdict " << c.verdict << ", notice " << c.notice << ", help " << c.help;
+              << c.asked << ", verdict " << c.verdict << ", notice " << c.notice << ", help "
+              << c.help;
   }
 };
 
 Controls ControlsOf(const FakeGameView& v) {
-  return {v.IsEnabled(Control::StartButton),   v.IsEnabled(Control::DrawTextButton),
-          v.IsEnabled(Control::PassButton),    v.IsEnabled(Control::AnswerBox),
-          v.startCaption,                   v.IsVisible(Label::AskedChar),
-          v.IsVisible(Label::Verdict),    v.IsVisible(Label::Notice),
+  return {v.IsEnabled(Control::StartButton),
+          v.IsEnabled(Control::DrawTextButton),
+          v.IsEnabled(Control::PassButton),
+          v.IsEnabled(Control::AnswerBox),
+          v.startCaption,
+          v.IsVisible(Label::AskedChar),
+          v.IsVisible(Label::Verdict),
+          v.IsVisible(Label::Notice),
           v.IsEnabled(Control::HelpMenu)};
 }
 
 // The states of play and the controls each one shows.
 enum class Play {
-  Opened, Searching, NoTexts, Ready, QuestionPosed, AnswerTyped, Judging, Judged, Passed,
-  GameOver, TextNotLoaded,
+  Opened,
+  Searching,
+  NoTexts,
+  Ready,
+  QuestionPosed,
+  AnswerTyped,
+  Judging,
+  Judged,
+  Passed,
+  GameOver,
+  TextNotLoaded,
 };
 
 struct StateRow {
@@ -154,13 +168,19 @@ const StateRow kStates[] = {
     {Play::Searching, "Searching", {false, false, false, false, kStart, false, false, true, false}},
     {Play::NoTexts, "NoTexts", {false, false, false, false, kStart, false, false, true, false}},
     {Play::Ready, "Ready", {false, true, false, false, kStart, false, false, true, true}},
-    {Play::QuestionPosed, "QuestionPosed", {false, false, true, true, kStart, true, false, false, true}},
-    {Play::AnswerTyped, "AnswerTyped", {true, false, false, true, kJudge, true, false, false, true}},
+    {Play::QuestionPosed,
+     "QuestionPosed",
+     {false, false, true, true, kStart, true, false, false, true}},
+    {Play::AnswerTyped,
+     "AnswerTyped",
+     {true, false, false, true, kJudge, true, false, false, true}},
     {Play::Judging, "Judging", {false, false, false, false, kJudge, true, false, false, true}},
     {Play::Judged, "Judged", {true, true, false, false, kStart, true, true, false, true}},
     {Play::Passed, "Passed", {true, true, true, false, kStart, true, false, false, true}},
     {Play::GameOver, "GameOver", {false, true, false, false, kStart, true, true, false, true}},
-    {Play::TextNotLoaded, "TextNotLoaded", {false, true, false, false, kStart, false, false, false, true}},
+    {Play::TextNotLoaded,
+     "TextNotLoaded",
+     {false, true, false, false, kStart, false, false, false, true}},
 };
 
 const StateRow& RowOf(Play state) {
@@ -299,23 +319,24 @@ TEST_P(EveryTransition, LeadsToItsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     StatesOfPlay, EveryTransition,
-    ::testing::Values(Transition{Play::Ready, Event::Draw, "draw", Play::QuestionPosed},
-                      Transition{Play::Judged, Event::Draw, "draw", Play::QuestionPosed},
-                      Transition{Play::Passed, Event::Draw, "draw", Play::QuestionPosed},
-                      Transition{Play::GameOver, Event::Draw, "draw", Play::QuestionPosed},
-                      Transition{Play::TextNotLoaded, Event::Draw, "draw", Play::QuestionPosed},
-                      Transition{Play::Judged, Event::Start, "start", Play::QuestionPosed},
-                      Transition{Play::Passed, Event::Start, "start", Play::QuestionPosed},
-                      Transition{Play::Ready, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
-                      Transition{Play::Judged, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
-                      Transition{Play::QuestionPosed, Event::Type7, "type 7", Play::AnswerTyped},
-                      Transition{Play::QuestionPosed, Event::Pass, "pass", Play::Passed},
-                      Transition{Play::AnswerTyped, Event::Start, "start", Play::Judged},
-                      Transition{Play::QuestionPosed, Event::JudgeExactly, "judge", Play::Judged},
-                      Transition{Play::QuestionPosed, Event::Enter, "enter", Play::Judged}),
+    ::testing::Values(
+        Transition{Play::Ready, Event::Draw, "draw", Play::QuestionPosed},
+        Transition{Play::Judged, Event::Draw, "draw", Play::QuestionPosed},
+        Transition{Play::Passed, Event::Draw, "draw", Play::QuestionPosed},
+        Transition{Play::GameOver, Event::Draw, "draw", Play::QuestionPosed},
+        Transition{Play::TextNotLoaded, Event::Draw, "draw", Play::QuestionPosed},
+        Transition{Play::Judged, Event::Start, "start", Play::QuestionPosed},
+        Transition{Play::Passed, Event::Start, "start", Play::QuestionPosed},
+        Transition{Play::Ready, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
+        Transition{Play::Judged, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
+        Transition{Play::QuestionPosed, Event::Type7, "type 7", Play::AnswerTyped},
+        Transition{Play::QuestionPosed, Event::Pass, "pass", Play::Passed},
+        Transition{Play::AnswerTyped, Event::Start, "start", Play::Judged},
+        Transition{Play::QuestionPosed, Event::JudgeExactly, "judge", Play::Judged},
+        Transition{Play::QuestionPosed, Event::Enter, "enter", Play::Judged}),
     [](const auto& info) {
-      std::string name = std::string(RowOf(info.param.from).name) + "_" + info.param.eventName + "_" +
-                         RowOf(info.param.to).name;
+      std::string name = std::string(RowOf(info.param.from).name) + "_" + info.param.eventName +
+                         "_" + RowOf(info.param.to).name;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
@@ -332,15 +353,22 @@ struct ShownCell {
 };
 
 const ShownCell kShownCells[] = {
-    {"start button", &PhaseRow::startButton, [](const FakeGameView& v) { return v.IsEnabled(Control::StartButton); }},
+    {"start button", &PhaseRow::startButton,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::StartButton); }},
     {"draw button", &PhaseRow::drawTextButton,
      [](const FakeGameView& v) { return v.IsEnabled(Control::DrawTextButton); }},
-    {"pass button", &PhaseRow::passButton, [](const FakeGameView& v) { return v.IsEnabled(Control::PassButton); }},
-    {"answer box", &PhaseRow::answerBox, [](const FakeGameView& v) { return v.IsEnabled(Control::AnswerBox); }},
-    {"help menu", &PhaseRow::helpMenu, [](const FakeGameView& v) { return v.IsEnabled(Control::HelpMenu); }},
-    {"asked character", &PhaseRow::askedCharLabel, [](const FakeGameView& v) { return v.IsVisible(Label::AskedChar); }},
-    {"verdict", &PhaseRow::verdictLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Verdict); }},
-    {"notice", &PhaseRow::noticeLabel, [](const FakeGameView& v) { return v.IsVisible(Label::Notice); }},
+    {"pass button", &PhaseRow::passButton,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::PassButton); }},
+    {"answer box", &PhaseRow::answerBox,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::AnswerBox); }},
+    {"help menu", &PhaseRow::helpMenu,
+     [](const FakeGameView& v) { return v.IsEnabled(Control::HelpMenu); }},
+    {"asked character", &PhaseRow::askedCharLabel,
+     [](const FakeGameView& v) { return v.IsVisible(Label::AskedChar); }},
+    {"verdict", &PhaseRow::verdictLabel,
+     [](const FakeGameView& v) { return v.IsVisible(Label::Verdict); }},
+    {"notice", &PhaseRow::noticeLabel,
+     [](const FakeGameView& v) { return v.IsVisible(Label::Notice); }},
 };
 
 struct PhaseStep {
@@ -374,7 +402,9 @@ TEST_P(PhaseShown, AsItsRowGivesIt) {
 
 // A text that one question uses up: twelve of its first character, and
 // too few others to serve again once they are gone.
-std::string TextUsedUpByOneQuestion() { return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n"; }
+std::string TextUsedUpByOneQuestion() {
+  return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n";
+}
 
 const auto kFrom = [](Play state) { return [state](Game& g) { Reach(g, state); }; };
 const auto kTyping = [](std::u16string typed) { return [typed](Game& g) { g.Answer(typed); }; };
@@ -389,8 +419,10 @@ const auto kOnDrawFailing = [](Game& g) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, PhaseShown,
     ::testing::Values(
-        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.OnWindowCreated(); }, Phase::Opened},
-        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.OnTimerTick(); }, Phase::NoTexts},
+        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.OnWindowCreated(); },
+                  Phase::Opened},
+        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.OnTimerTick(); },
+                  Phase::NoTexts},
         PhaseStep{"TickFindsTexts",
                   [](Game& g) {
                     g.AddText("/texts/a.txt", VariedText());
@@ -401,7 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseStep{"ReadyDrawFails", kFrom(Play::Ready), kOnDrawFailing, Phase::TextNotLoaded},
         PhaseStep{"PosedTypeSeven", kFrom(Play::QuestionPosed), kTyping(u"7"), Phase::JudgeOffered},
         PhaseStep{"PosedTypeZero", kFrom(Play::QuestionPosed), kTyping(u"0"), Phase::AnswerChanged},
-        PhaseStep{"PosedTypeALetter", kFrom(Play::QuestionPosed), kTyping(u"a"), Phase::AnswerChanged},
+        PhaseStep{"PosedTypeALetter", kFrom(Play::QuestionPosed), kTyping(u"a"),
+                  Phase::AnswerChanged},
         PhaseStep{"ChangedTypeSeven",
                   [](Game& g) {
                     Reach(g, Play::QuestionPosed);
@@ -473,8 +506,8 @@ TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
   EXPECT_EQ(g.flow.State().AppDir, "/game/");
   EXPECT_EQ(g.records.paths, std::vector<std::string>{"/game/data/record.dat"});
   EXPECT_EQ(g.view.Caption(Label::HighScore), u"810 ");
-  EXPECT_EQ(g.view.viewText, u"\n     Pelorin\n" + std::u16string(21, u' ') +
-                                 std::u16string(text::kCredit) + u"\n");
+  EXPECT_EQ(g.view.viewText,
+            u"\n     Pelorin\n" + std::u16string(21, u' ') + std::u16string(text::kCredit) + u"\n");
   EXPECT_TRUE(g.view.windowInputMethodOff);
   EXPECT_EQ(g.seeds, 1);
 }
@@ -665,11 +698,12 @@ TEST_P(VerdictShows, WithTheCorrectCountUnlessExact) {
   if (c.countShown) EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExactNearAndMissed, VerdictShows,
-    ::testing::Values(VerdictCase{"Exact", u"12", u"○", false}, VerdictCase{"NearUnder", u"11", u"△", true},
-                      VerdictCase{"NearOver", u"13", u"△", true}, VerdictCase{"Missed", u"14", u"×", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ExactNearAndMissed, VerdictShows,
+                         ::testing::Values(VerdictCase{"Exact", u"12", u"○", false},
+                                           VerdictCase{"NearUnder", u"11", u"△", true},
+                                           VerdictCase{"NearOver", u"13", u"△", true},
+                                           VerdictCase{"Missed", u"14", u"×", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judging, TheQuestionNumberShowsUntilTheNextQuestionIsPosed) {
   Game g;
@@ -742,11 +776,10 @@ TEST_P(NewQuestionShows, TheCharacterItsHintAnEmptyFocusedBoxAndTheText) {
   EXPECT_EQ(g.view.baseStyle, FontStyle{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HintedAndUnhinted, NewQuestionShows,
-    ::testing::Values(PosedCase{"hinted", "へ", u"へ", u"ひらがな"},
-                      PosedCase{"unhinted", "ね", u"ね", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HintedAndUnhinted, NewQuestionShows,
+                         ::testing::Values(PosedCase{"hinted", "へ", u"へ", u"ひらがな"},
+                                           PosedCase{"unhinted", "ね", u"ね", u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
   Game g;
@@ -772,7 +805,8 @@ TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
 
 TEST(FailedDraw, TheNextStartAsksFromThePreviousTextAndShowsThatText) {
   Game g;
-  g.AddText("/texts/a.txt", "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも\r\n");
+  g.AddText("/texts/a.txt",
+            "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも\r\n");
   g.directories.AddFile("/texts/b.txt", 2000);  // found, but it cannot be read
   g.Start();
   g.random.firstAlways = true;
@@ -807,7 +841,8 @@ TEST_P(Ranks, TheFinalScoreGetsItsRank) {
   g.flow.State().HighScore = 100000;
   g.flow.State().Score = GetParam().score;
   g.flow.EndGame();
-  EXPECT_EQ(g.view.boxes, (std::vector<std::u16string>{Info(GetParam().rank), Info(text::kRestartHint)}));
+  EXPECT_EQ(g.view.boxes,
+            (std::vector<std::u16string>{Info(GetParam().rank), Info(text::kRestartHint)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheEdges, Ranks,
@@ -838,10 +873,11 @@ TEST_P(FinalScoreSpoken, RightBeforeTheRank) {
   EXPECT_EQ(g.view.announcements, (std::vector<Said>{{GetParam().boxesBefore, GetParam().said}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, FinalScoreSpoken,
-                         ::testing::Values(FinalScoreCase{820, 100000, 0, u"ゲーム終了。最終スコア：820"},
-                                           FinalScoreCase{1204, 500, 1, u"ゲーム終了。最終スコア：1204"},
-                                           FinalScoreCase{-35, 500, 0, u"ゲーム終了。最終スコア：-35"}));
+INSTANTIATE_TEST_SUITE_P(
+    Scores, FinalScoreSpoken,
+    ::testing::Values(FinalScoreCase{820, 100000, 0, u"ゲーム終了。最終スコア：820"},
+                      FinalScoreCase{1204, 500, 1, u"ゲーム終了。最終スコア：1204"},
+                      FinalScoreCase{-35, 500, 0, u"ゲーム終了。最終スコア：-35"}));
 
 TEST(EndOfGame, ANewHighScoreBlinksFromTheFirstBoxUntilTheNextTextIsDrawn) {
   Game g;
@@ -943,8 +979,8 @@ TEST_P(CloseQuery, AfterAJudgedQuestionAsksWhetherToSave) {
   g.flow.State().HighScore = 700;
   g.view.confirmAnswers = {GetParam().answer};
   EXPECT_EQ(g.flow.OnCloseRequested(), GetParam().closes);
-  EXPECT_EQ(g.view.boxes,
-            std::vector<std::u16string>{u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]"});
+  EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{
+                              u"confirm: " + std::u16string(text::kSaveGame) + u" [cancel]"});
   if (GetParam().saves) {
     EXPECT_EQ(g.records.writes, std::vector<GameRecord>{(GameRecord{5, 380, 700})});
   } else {
@@ -995,7 +1031,7 @@ struct FailureCase {
   const char* name;
   std::function<void(Game&)> arrange;  // makes one collaborator throw
   std::function<void(Game&)> act;
-  bool handled;                         // a box of the game's own, nothing thrown
+  bool handled;  // a box of the game's own, nothing thrown
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -1029,8 +1065,10 @@ const auto kEndGame = [](Game& g) {
 INSTANTIATE_TEST_SUITE_P(
     ByType, Failures,
     ::testing::Values(
-        FailureCase{"UnreadableText", [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
-                    kDraw, true},
+        FailureCase{
+            "UnreadableText",
+            [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
+            kDraw, true},
         FailureCase{"TextThatCannotBeDecoded",
                     [](Game& g) {
                       g.files.failure = std::make_exception_ptr(
@@ -1038,23 +1076,31 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kDraw, true},
         FailureCase{"MemoryRunningOutInTheDraw",
-                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); }, kDraw, true},
-        FailureCase{"AFaultInTheDraw",
-                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::logic_error("bug")); }, kDraw,
-                    false},
+                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); },
+                    kDraw, true},
+        FailureCase{
+            "AFaultInTheDraw",
+            [](Game& g) { g.files.failure = std::make_exception_ptr(std::logic_error("bug")); },
+            kDraw, false},
         // A failure of the run time that says nothing of the text.
-        FailureCase{"ARunTimeFaultInTheDraw",
-                    [](Game& g) { g.files.failure = std::make_exception_ptr(std::range_error("bug")); }, kDraw,
-                    false},
-        FailureCase{"ViewThatCannotLoad",
-                    [](Game& g) { g.view.loadFailure = std::make_exception_ptr(ViewLoadError("bad")); }, kDraw,
-                    true},
-        FailureCase{"AFaultInTheViewsLoad",
-                    [](Game& g) { g.view.loadFailure = std::make_exception_ptr(std::logic_error("bug")); },
-                    kDraw, false},
-        FailureCase{"RecordThatCannotBeSaved", [](Game& g) { g.records.failWrites = true; }, kEndGame, true},
+        FailureCase{
+            "ARunTimeFaultInTheDraw",
+            [](Game& g) { g.files.failure = std::make_exception_ptr(std::range_error("bug")); },
+            kDraw, false},
+        FailureCase{
+            "ViewThatCannotLoad",
+            [](Game& g) { g.view.loadFailure = std::make_exception_ptr(ViewLoadError("bad")); },
+            kDraw, true},
+        FailureCase{
+            "AFaultInTheViewsLoad",
+            [](Game& g) { g.view.loadFailure = std::make_exception_ptr(std::logic_error("bug")); },
+            kDraw, false},
+        FailureCase{"RecordThatCannotBeSaved", [](Game& g) { g.records.failWrites = true; },
+                    kEndGame, true},
         FailureCase{"AFaultInTheSave",
-                    [](Game& g) { g.records.writeFailure = std::make_exception_ptr(std::logic_error("bug")); },
+                    [](Game& g) {
+                      g.records.writeFailure = std::make_exception_ptr(std::logic_error("bug"));
+                    },
                     kEndGame, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

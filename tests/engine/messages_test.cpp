@@ -32,22 +32,25 @@ TEST_P(GameTexts, ReadExactlyAsThePlayerMustSeeThem) {
 INSTANTIATE_TEST_SUITE_P(
     BoxesAndLabels, GameTexts,
     ::testing::Values(
-        TextCase{"Start", text::kStart, u"スタート"},
-        TextCase{"Judge", text::kJudge, u"判定"},
+        TextCase{"Start", text::kStart, u"スタート"}, TextCase{"Judge", text::kJudge, u"判定"},
         TextCase{"Loading", text::kLoading, u"データ読み込み中...\rしばらくお待ちください。"},
         TextCase{"NoTextsAtStartup", text::kNoTextsAtStartup,
                  u"「問題文」にできるテキストファイルがありません。\r「Pelorin」を一度終了して\r"
                  u"1キロバイト以上10キロバイト以下のテキストファイルを\r"
                  u"このソフトをインストールしてあるドライブに置いてから\r"
                  u"もう一度「Pelorin」を起動してください。"},
-        TextCase{"PressQuestionText", text::kPressQuestionText, u"「問題文」ボタンを\r押してください。"},
+        TextCase{"PressQuestionText", text::kPressQuestionText,
+                 u"「問題文」ボタンを\r押してください。"},
         TextCase{"ResumeOffer", text::kResumeOffer, u"前回の続きからゲームを始めますか？"},
         TextCase{"CannotLoadView", text::kCannotLoadView,
                  u"ファイルから読み込めません。\r「問題文」ボタンをクリックしてください。"},
         TextCase{"EnterNumber", text::kEnterNumber, u"数値を入力してください。"},
-        TextCase{"NewHighScore", text::kNewHighScore, u"ハイスコア更新！！\rおめでとうございます！！"},
-        TextCase{"RestartHint", text::kRestartHint, u"「問題文」ボタンを押すとゲームを再開します。"},
-        TextCase{"SaveGame", text::kSaveGame, u"ゲームを保存しますか？\r以前のデータは破棄されます。"},
+        TextCase{"NewHighScore", text::kNewHighScore,
+                 u"ハイスコア更新！！\rおめでとうございます！！"},
+        TextCase{"RestartHint", text::kRestartHint,
+                 u"「問題文」ボタンを押すとゲームを再開します。"},
+        TextCase{"SaveGame", text::kSaveGame,
+                 u"ゲームを保存しますか？\r以前のデータは破棄されます。"},
         TextCase{"NoTextsToDraw", text::kNoTextsToDraw,
                  u"「問題文」にできるテキストファイルがありません。\r"
                  u"1キロバイト以上10キロバイト以下のテキストファイルを\r"
@@ -56,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"ファイルから読み込めません。\rもう一度「問題文」ボタンをクリックしてください。"},
         TextCase{"OnlyThisText", text::kOnlyThisText,
                  u"この問題文しか出題できるものはありません。\r他の問題文は選択できません。"},
-        TextCase{"TextUsedUpGameOver", text::kTextUsedUpGameOver,
-                 u"これ以上、この問題文では出題できません。\rまた、他に出題できる問題文もありません。\r"
-                 u"ゲームを終了します。"},
+        TextCase{
+            "TextUsedUpGameOver", text::kTextUsedUpGameOver,
+            u"これ以上、この問題文では出題できません。\rまた、他に出題できる問題文もありません。\r"
+            u"ゲームを終了します。"},
         TextCase{"TextUsedUpChooseAnother", text::kTextUsedUpChooseAnother,
                  u"これ以上、この問題文では出題できません。\r別の問題文を選んでください。"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,14 +2,13 @@
 
 #include "engine/mount_table.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace pelorin {
 
@@ -18,7 +17,6 @@ void PrintTo(const MountPoint& m, std::ostream* os) {
 }
 
 namespace {
-
 
 struct TableCase {
   const char* name;
@@ -49,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"BytesNotValidAsTextPassUnchanged",
                   "41 22 0:46 / /mnt/\x95\x5c\x8e\x9a rw - tmpfs none rw\n",
                   {{"/mnt/\x95\x5c\x8e\x9a", makedev(0, 46)}}},
-        TableCase{"LargeDeviceNumbersKeepBothHalves", "50 22 259:1048577 / /data rw - xfs x rw",
+        TableCase{"LargeDeviceNumbersKeepBothHalves",
+                  "50 22 259:1048577 / /data rw - xfs x rw",
                   {{"/data", makedev(259, 1048577)}}},
         TableCase{"LinesWithoutTheFieldsAreLeftOut",
                   "\n"

@@ -54,22 +54,15 @@ TEST_P(ReadingHintTest, GivesTheHintOfExactlyThatCharacter) {
 INSTANTIATE_TEST_SUITE_P(
     LookAlikes, ReadingHintTest,
     ::testing::Values(
-        HintCase{"FullWidthSmallC", u"ｃ", u"小文字"},
-        HintCase{"CapitalC", u"C", u"大文字"},
-        HintCase{"SmallI", u"i", u""},
-        HintCase{"CapitalL", u"L", u""},
-        HintCase{"SmallA", u"a", u""},
-        HintCase{"KanjiOne", u"一", u"いち"},
-        HintCase{"DigitOne", u"1", u"いち"},
-        HintCase{"FullWidthOne", u"１", u"いち"},
+        HintCase{"FullWidthSmallC", u"ｃ", u"小文字"}, HintCase{"CapitalC", u"C", u"大文字"},
+        HintCase{"SmallI", u"i", u""}, HintCase{"CapitalL", u"L", u""},
+        HintCase{"SmallA", u"a", u""}, HintCase{"KanjiOne", u"一", u"いち"},
+        HintCase{"DigitOne", u"1", u"いち"}, HintCase{"FullWidthOne", u"１", u"いち"},
         HintCase{"SmallHiraganaYa", u"ゃ", u"小さいや"},
         HintCase{"SmallKatakanaYa", u"ャ", u"小さいヤ"},
-        HintCase{"NormalHiraganaA", u"あ", u"普通のあ"},
-        HintCase{"HiraganaHe", u"へ", u"ひらがな"},
-        HintCase{"KatakanaHe", u"ヘ", u"カタカナ"},
-        HintCase{"FullStop", u"。", u"まる(文の最後)"},
-        HintCase{"FullWidthCapitalI", u"Ｉ", u"大文字のアイ"},
-        HintCase{"Nothing", u"", u""},
+        HintCase{"NormalHiraganaA", u"あ", u"普通のあ"}, HintCase{"HiraganaHe", u"へ", u"ひらがな"},
+        HintCase{"KatakanaHe", u"ヘ", u"カタカナ"}, HintCase{"FullStop", u"。", u"まる(文の最後)"},
+        HintCase{"FullWidthCapitalI", u"Ｉ", u"大文字のアイ"}, HintCase{"Nothing", u"", u""},
         HintCase{"TwoUnits", u"cc", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -81,37 +74,98 @@ struct HintEntry {
 };
 constexpr HintEntry kHints[] = {
     // Letters, digits and signs.
-    {u'c', u"小文字"}, {u'k', u"小文字"}, {u'p', u"小文字"}, {u's', u"小文字"},
-    {u'v', u"小文字"}, {u'w', u"小文字"}, {u'x', u"小文字"}, {u'z', u"小文字"},
-    {u'ｃ', u"小文字"}, {u'ｋ', u"小文字"}, {u'ｐ', u"小文字"}, {u'ｓ', u"小文字"},
-    {u'ｖ', u"小文字"}, {u'ｗ', u"小文字"}, {u'ｘ', u"小文字"}, {u'ｚ', u"小文字"},
-    {u'C', u"大文字"}, {u'K', u"大文字"}, {u'P', u"大文字"}, {u'S', u"大文字"},
-    {u'V', u"大文字"}, {u'W', u"大文字"}, {u'X', u"大文字"}, {u'Z', u"大文字"},
-    {u'Ｃ', u"大文字"}, {u'Ｋ', u"大文字"}, {u'Ｐ', u"大文字"}, {u'Ｓ', u"大文字"},
-    {u'Ｖ', u"大文字"}, {u'Ｗ', u"大文字"}, {u'Ｘ', u"大文字"}, {u'Ｚ', u"大文字"},
-    {u'I', u"大文字のアイ"}, {u'Ｉ', u"大文字のアイ"},
-    {u'l', u"小文字のエル"}, {u'ｌ', u"小文字のエル"},
-    {u'o', u"小文字のオー"}, {u'ｏ', u"小文字のオー"},
-    {u'O', u"大文字のオー"}, {u'Ｏ', u"大文字のオー"},
-    {u'0', u"ゼロ"}, {u'０', u"ゼロ"},
-    {u'1', u"いち"}, {u'１', u"いち"}, {u'一', u"いち"},
+    {u'c', u"小文字"},
+    {u'k', u"小文字"},
+    {u'p', u"小文字"},
+    {u's', u"小文字"},
+    {u'v', u"小文字"},
+    {u'w', u"小文字"},
+    {u'x', u"小文字"},
+    {u'z', u"小文字"},
+    {u'ｃ', u"小文字"},
+    {u'ｋ', u"小文字"},
+    {u'ｐ', u"小文字"},
+    {u'ｓ', u"小文字"},
+    {u'ｖ', u"小文字"},
+    {u'ｗ', u"小文字"},
+    {u'ｘ', u"小文字"},
+    {u'ｚ', u"小文字"},
+    {u'C', u"大文字"},
+    {u'K', u"大文字"},
+    {u'P', u"大文字"},
+    {u'S', u"大文字"},
+    {u'V', u"大文字"},
+    {u'W', u"大文字"},
+    {u'X', u"大文字"},
+    {u'Z', u"大文字"},
+    {u'Ｃ', u"大文字"},
+    {u'Ｋ', u"大文字"},
+    {u'Ｐ', u"大文字"},
+    {u'Ｓ', u"大文字"},
+    {u'Ｖ', u"大文字"},
+    {u'Ｗ', u"大文字"},
+    {u'Ｘ', u"大文字"},
+    {u'Ｚ', u"大文字"},
+    {u'I', u"大文字のアイ"},
+    {u'Ｉ', u"大文字のアイ"},
+    {u'l', u"小文字のエル"},
+    {u'ｌ', u"小文字のエル"},
+    {u'o', u"小文字のオー"},
+    {u'ｏ', u"小文字のオー"},
+    {u'O', u"大文字のオー"},
+    {u'Ｏ', u"大文字のオー"},
+    {u'0', u"ゼロ"},
+    {u'０', u"ゼロ"},
+    {u'1', u"いち"},
+    {u'１', u"いち"},
+    {u'一', u"いち"},
     {u'ー', u"のばす音"},
-    {u'-', u"ハイフォン"}, {u'－', u"ハイフォン"},
-    {u'_', u"アンダーバー"}, {u'＿', u"アンダーバー"},
+    {u'-', u"ハイフォン"},
+    {u'－', u"ハイフォン"},
+    {u'_', u"アンダーバー"},
+    {u'＿', u"アンダーバー"},
     {u'。', u"まる(文の最後)"},
-    {u'へ', u"ひらがな"}, {u'り', u"ひらがな"},
-    {u'ヘ', u"カタカナ"}, {u'リ', u"カタカナ"},
+    {u'へ', u"ひらがな"},
+    {u'り', u"ひらがな"},
+    {u'ヘ', u"カタカナ"},
+    {u'リ', u"カタカナ"},
     // Kana: normal and small forms.
-    {u'あ', u"普通のあ"}, {u'ぁ', u"小さいあ"}, {u'い', u"普通のい"}, {u'ぃ', u"小さいい"},
-    {u'う', u"普通のう"}, {u'ぅ', u"小さいう"}, {u'え', u"普通のえ"}, {u'ぇ', u"小さいえ"},
-    {u'お', u"普通のお"}, {u'ぉ', u"小さいお"}, {u'つ', u"普通のつ"}, {u'っ', u"小さいつ"},
-    {u'や', u"普通のや"}, {u'ゃ', u"小さいや"}, {u'ゆ', u"普通のゆ"}, {u'ゅ', u"小さいゆ"},
-    {u'よ', u"普通のよ"}, {u'ょ', u"小さいよ"},
-    {u'ア', u"普通のア"}, {u'ァ', u"小さいア"}, {u'イ', u"普通のイ"}, {u'ィ', u"小さいイ"},
-    {u'ウ', u"普通のウ"}, {u'ゥ', u"小さいウ"}, {u'エ', u"普通のエ"}, {u'ェ', u"小さいエ"},
-    {u'オ', u"普通のオ"}, {u'ォ', u"小さいオ"}, {u'ツ', u"普通のツ"}, {u'ッ', u"小さいツ"},
-    {u'ヤ', u"普通のヤ"}, {u'ャ', u"小さいヤ"}, {u'ユ', u"普通のユ"}, {u'ュ', u"小さいユ"},
-    {u'ヨ', u"普通のヨ"}, {u'ョ', u"小さいヨ"},
+    {u'あ', u"普通のあ"},
+    {u'ぁ', u"小さいあ"},
+    {u'い', u"普通のい"},
+    {u'ぃ', u"小さいい"},
+    {u'う', u"普通のう"},
+    {u'ぅ', u"小さいう"},
+    {u'え', u"普通のえ"},
+    {u'ぇ', u"小さいえ"},
+    {u'お', u"普通のお"},
+    {u'ぉ', u"小さいお"},
+    {u'つ', u"普通のつ"},
+    {u'っ', u"小さいつ"},
+    {u'や', u"普通のや"},
+    {u'ゃ', u"小さいや"},
+    {u'ゆ', u"普通のゆ"},
+    {u'ゅ', u"小さいゆ"},
+    {u'よ', u"普通のよ"},
+    {u'ょ', u"小さいよ"},
+    {u'ア', u"普通のア"},
+    {u'ァ', u"小さいア"},
+    {u'イ', u"普通のイ"},
+    {u'ィ', u"小さいイ"},
+    {u'ウ', u"普通のウ"},
+    {u'ゥ', u"小さいウ"},
+    {u'エ', u"普通のエ"},
+    {u'ェ', u"小さいエ"},
+    {u'オ', u"普通のオ"},
+    {u'ォ', u"小さいオ"},
+    {u'ツ', u"普通のツ"},
+    {u'ッ', u"小さいツ"},
+    {u'ヤ', u"普通のヤ"},
+    {u'ャ', u"小さいヤ"},
+    {u'ユ', u"普通のユ"},
+    {u'ュ', u"小さいユ"},
+    {u'ヨ', u"普通のヨ"},
+    {u'ョ', u"小さいヨ"},
 };
 
 TEST(ReadingHints, EveryCodeUnitGetsExactlyItsHintAndNoOtherUnitHasOne) {
@@ -142,20 +196,19 @@ TEST_P(HasDrawableCharTest, TellsWhetherAnyUnitMayBeAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HasDrawableCharTest,
-    ::testing::Values(
-        DrawableCase{"Empty", u"", false},
-        DrawableCase{"AllSevenExcluded", u" \u3000\t\r\n\b\uF8F0", false},
-        DrawableCase{"SurrogatePairOnly", u"\U0001F600 \r\n", false},
-        DrawableCase{"LoneSurrogate", u"\xD800", false},
-        DrawableCase{"PrivateUseF8F1", u" \uF8F1 ", true},
-        DrawableCase{"PrivateUseF8F3", u"\uF8F3", true},
-        DrawableCase{"CodePageByte80", u"\u0080", true},
-        DrawableCase{"NoBreakSpace", u"\u00A0", false},
-        DrawableCase{"SoftHyphen", u"\u00AD", false},
-        DrawableCase{"ParagraphSeparator", u"\u2029", false},
-        DrawableCase{"Noncharacter", u"\uFDD0\uFFFF", false},
-        DrawableCase{"LetterAfterByteOrderMark", u"\uFEFFa", true},
-        DrawableCase{"LetterAmongBlanks", u"\t\r\nx\u3000", true}),
+    ::testing::Values(DrawableCase{"Empty", u"", false},
+                      DrawableCase{"AllSevenExcluded", u" \u3000\t\r\n\b\uF8F0", false},
+                      DrawableCase{"SurrogatePairOnly", u"\U0001F600 \r\n", false},
+                      DrawableCase{"LoneSurrogate", u"\xD800", false},
+                      DrawableCase{"PrivateUseF8F1", u" \uF8F1 ", true},
+                      DrawableCase{"PrivateUseF8F3", u"\uF8F3", true},
+                      DrawableCase{"CodePageByte80", u"\u0080", true},
+                      DrawableCase{"NoBreakSpace", u"\u00A0", false},
+                      DrawableCase{"SoftHyphen", u"\u00AD", false},
+                      DrawableCase{"ParagraphSeparator", u"\u2029", false},
+                      DrawableCase{"Noncharacter", u"\uFDD0\uFFFF", false},
+                      DrawableCase{"LetterAfterByteOrderMark", u"\uFEFFa", true},
+                      DrawableCase{"LetterAmongBlanks", u"\t\r\nx\u3000", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A filler around one askable 'x': the draw must skip the filler every time.
@@ -176,8 +229,9 @@ INSTANTIATE_TEST_SUITE_P(Fillers, OnlyOneAskableTest,
 
 // Every unit that shows nothing on its own, as a UTF-8 text can hold them.
 std::u16string InvisibleUnits() {
-  std::u16string units = u"\u00A0\u1680\u2028\u2029\u202F\u205F\uFEFF\u00AD\u034F\u061C"
-                         u"\u115F\u1160\u17B4\u17B5\u3164\uFFA0\uFFFE\uFFFF";
+  std::u16string units =
+      u"\u00A0\u1680\u2028\u2029\u202F\u205F\uFEFF\u00AD\u034F\u061C"
+      u"\u115F\u1160\u17B4\u17B5\u3164\uFFA0\uFFFE\uFFFF";
   for (char16_t u = 0x2000; u <= 0x200F; ++u) units += u;
   for (char16_t u = 0x202A; u <= 0x202E; ++u) units += u;
   for (char16_t u = 0x2060; u <= 0x206F; ++u) units += u;
@@ -231,8 +285,10 @@ TEST(DrawCharToAsk, DrawsACharacterOccurringTenTimesAboutTenTimesAsOften) {
   const int draws = 33000;
   for (int i = 0; i < draws; ++i) {
     const std::u16string c = DrawCharToAsk(text, random);
-    if (c == u"A") ++a;
-    else if (c == u"B") ++b;
+    if (c == u"A")
+      ++a;
+    else if (c == u"B")
+      ++b;
   }
   ASSERT_EQ(a + b, draws);
   ASSERT_GT(b, 0);

@@ -28,9 +28,9 @@
 namespace pelorin {
 namespace {
 
+using testing::Control;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::Control;
 
 std::string Fixture(const std::string& name) {
   return std::string(PELORIN_TEST_DATA) + "/pool/" + name;
@@ -83,10 +83,17 @@ class PoolTest : public ::testing::Test {
   void Click(Control button) {
     ASSERT_TRUE(view.IsEnabled(button)) << "clicked a disabled button";
     switch (button) {
-      case Control::DrawTextButton: flow.OnDrawTextClicked(); break;
-      case Control::StartButton: flow.OnStartClicked(); break;
-      case Control::PassButton: flow.OnPassClicked(); break;
-      default: FAIL() << "not a button";
+      case Control::DrawTextButton:
+        flow.OnDrawTextClicked();
+        break;
+      case Control::StartButton:
+        flow.OnStartClicked();
+        break;
+      case Control::PassButton:
+        flow.OnPassClicked();
+        break;
+      default:
+        FAIL() << "not a button";
     }
   }
 
@@ -157,23 +164,20 @@ TEST_P(TextTakenTest, AsTheOnlyEntryStaysAndIfDroppedBringsTheMissingTextsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, TextTakenTest,
-    ::testing::Values(
-        TextCase{"ascii28_crlf.txt", true, 30},
-        TextCase{"ascii28_no_break.txt", true, 30},  // the joined text adds CR LF
-        TextCase{"ascii28_lone_lf.txt", true, 30},   // 29 bytes on disk, 30 joined
-        TextCase{"ascii27_crlf.txt", false, 0},
-        TextCase{"ascii27_nul_then_more.txt", false, 0},
-        TextCase{"nul_first.txt", false, 0},
-        TextCase{"utf16le.txt", false, 0},
-        TextCase{"wide16_crlf.txt", true, 18},  // 34 bytes
-        TextCase{"wide13_crlf.txt", false, 0},  // 28 bytes
-        TextCase{"utf8_kanji.txt", true, 14},   // 38 bytes
-        TextCase{"fd_only.txt", true, 42},      // U+F8F1 may be asked
-        // Long enough, but nothing in them may be asked.
-        TextCase{"blanks_only.txt", false, 0},
-        TextCase{"a0_only.txt", false, 0},
-        TextCase{"emoji_only_utf8.txt", false, 0},
-        TextCase{"invisible_only_utf8.txt", false, 0}),
+    ::testing::Values(TextCase{"ascii28_crlf.txt", true, 30},
+                      TextCase{"ascii28_no_break.txt", true, 30},  // the joined text adds CR LF
+                      TextCase{"ascii28_lone_lf.txt", true, 30},   // 29 bytes on disk, 30 joined
+                      TextCase{"ascii27_crlf.txt", false, 0},
+                      TextCase{"ascii27_nul_then_more.txt", false, 0},
+                      TextCase{"nul_first.txt", false, 0}, TextCase{"utf16le.txt", false, 0},
+                      TextCase{"wide16_crlf.txt", true, 18},  // 34 bytes
+                      TextCase{"wide13_crlf.txt", false, 0},  // 28 bytes
+                      TextCase{"utf8_kanji.txt", true, 14},   // 38 bytes
+                      TextCase{"fd_only.txt", true, 42},      // U+F8F1 may be asked
+                      // Long enough, but nothing in them may be asked.
+                      TextCase{"blanks_only.txt", false, 0}, TextCase{"a0_only.txt", false, 0},
+                      TextCase{"emoji_only_utf8.txt", false, 0},
+                      TextCase{"invisible_only_utf8.txt", false, 0}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)
@@ -227,12 +231,11 @@ TEST_P(UnreadableTextTest, BringsTheReadBoxAndStaysInTheList) {
   EXPECT_EQ(state().CandidateText, u"before");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, UnreadableTextTest,
-    ::testing::Values(UnreadableCase{"Missing", Fixture("no_such_text.txt")},
-                      // Opens, but reading a folder fails.
-                      UnreadableCase{"Folder", Fixture("")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, UnreadableTextTest,
+                         ::testing::Values(UnreadableCase{"Missing", Fixture("no_such_text.txt")},
+                                           // Opens, but reading a folder fails.
+                                           UnreadableCase{"Folder", Fixture("")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Linked with --wrap=iconv_open: while g_noCp932 is set, the system offers
 // no code page 932 converter, as on a system without the optional package
@@ -269,8 +272,9 @@ TEST_F(PoolTest, WithoutTheCodePageConverterTheDrawBringsTheReadBoxAndTheGameGoe
         g_noCp932 = true;
         Click(Control::DrawTextButton);
         const bool readBox = view.boxes == std::vector<std::u16string>{Info(text::kCannotReadText)};
-        const bool unchanged = state().CandidateText == u"before" && state().TextFileList.size() == 2 &&
-                               !view.IsVisible(Label::AskedChar) && view.IsEnabled(Control::DrawTextButton);
+        const bool unchanged =
+            state().CandidateText == u"before" && state().TextFileList.size() == 2 &&
+            !view.IsVisible(Label::AskedChar) && view.IsEnabled(Control::DrawTextButton);
         // The converter back, the next press poses a question.
         g_noCp932 = false;
         view.boxes.clear();
@@ -387,8 +391,10 @@ TEST_P(AfterQuestionRowTest, AppliesExactlyOneRow) {
     EXPECT_EQ(state().QuestionNo, 1);
     EXPECT_EQ(state().TextFileList, state().AllTextFiles);
   } else {
-    if (c.box.empty()) EXPECT_THAT(view.boxes, IsEmpty());
-    else EXPECT_THAT(view.boxes, ElementsAre(Info(c.box)));
+    if (c.box.empty())
+      EXPECT_THAT(view.boxes, IsEmpty());
+    else
+      EXPECT_THAT(view.boxes, ElementsAre(Info(c.box)));
     EXPECT_EQ(state().QuestionNo, 5);
     EXPECT_EQ(state().TextFileList, c.list);
   }
@@ -396,34 +402,79 @@ TEST_P(AfterQuestionRowTest, AppliesExactlyOneRow) {
 
 const std::u16string k30 = std::u16string(28, u'z') + u"\r\n";
 const std::u16string k29 = std::u16string(27, u'z') + u"\r\n";
-const std::u16string kBlanks40 = std::u16string(20, u' ') + std::u16string(10, u'\t') +
-                                 std::u16string(10, u'\u3000');
+const std::u16string kBlanks40 =
+    std::u16string(20, u' ') + std::u16string(10, u'\t') + std::u16string(10, u'\u3000');
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, AfterQuestionRowTest,
     ::testing::Values(
-        RowCase{"ThirtyLeftOnlyThisText", u"qq" + k30, {"/texts/current.txt"},
-                std::u16string(text::kOnlyThisText), false, true, false},
+        RowCase{"ThirtyLeftOnlyThisText",
+                u"qq" + k30,
+                {"/texts/current.txt"},
+                std::u16string(text::kOnlyThisText),
+                false,
+                true,
+                false},
         RowCase{"ThirtyLeftAnotherText", u"qq" + k30, {"/texts/other.txt"}, u"", true, true, false},
         // After a game ends the list holds the current text beside others.
-        RowCase{"ThirtyLeftCurrentBesideAnother", u"q" + k30,
-                {"/texts/current.txt", "/texts/other.txt"}, u"", true, true, false},
-        RowCase{"TwentyNineLeftNoOtherText", u"q" + k29, {"/texts/current.txt"},
-                std::u16string(text::kTextUsedUpGameOver), true, false, true},
-        RowCase{"TwentyNineLeftAnotherText", u"q" + k29, {"/texts/other.txt"},
-                std::u16string(text::kTextUsedUpChooseAnother), true, false, false},
-        RowCase{"OnlyBlanksLeftNoOtherText", u"q" + kBlanks40, {"/texts/current.txt"},
-                std::u16string(text::kTextUsedUpGameOver), true, false, true},
-        RowCase{"OnlyBlanksLeftAnotherText", u"q" + kBlanks40, {"/texts/other.txt"},
-                std::u16string(text::kTextUsedUpChooseAnother), true, false, false},
+        RowCase{"ThirtyLeftCurrentBesideAnother",
+                u"q" + k30,
+                {"/texts/current.txt", "/texts/other.txt"},
+                u"",
+                true,
+                true,
+                false},
+        RowCase{"TwentyNineLeftNoOtherText",
+                u"q" + k29,
+                {"/texts/current.txt"},
+                std::u16string(text::kTextUsedUpGameOver),
+                true,
+                false,
+                true},
+        RowCase{"TwentyNineLeftAnotherText",
+                u"q" + k29,
+                {"/texts/other.txt"},
+                std::u16string(text::kTextUsedUpChooseAnother),
+                true,
+                false,
+                false},
+        RowCase{"OnlyBlanksLeftNoOtherText",
+                u"q" + kBlanks40,
+                {"/texts/current.txt"},
+                std::u16string(text::kTextUsedUpGameOver),
+                true,
+                false,
+                true},
+        RowCase{"OnlyBlanksLeftAnotherText",
+                u"q" + kBlanks40,
+                {"/texts/other.txt"},
+                std::u16string(text::kTextUsedUpChooseAnother),
+                true,
+                false,
+                false},
         // Only the file that failed is left beside the current text: it is
         // another text, though it is the last one tried.
-        RowCase{"ThirtyLeftOnlyTheFailedFileBeside", u"q" + k30, {"/texts/unreadable.txt"}, u"",
-                true, true, false},
-        RowCase{"TwentyNineLeftOnlyTheFailedFileBeside", u"q" + k29, {"/texts/unreadable.txt"},
-                std::u16string(text::kTextUsedUpChooseAnother), true, false, false},
-        RowCase{"ThirtyLeftTheFailedFileAndTheCurrent", u"q" + k30,
-                {"/texts/current.txt", "/texts/unreadable.txt"}, u"", true, true, false}),
+        RowCase{"ThirtyLeftOnlyTheFailedFileBeside",
+                u"q" + k30,
+                {"/texts/unreadable.txt"},
+                u"",
+                true,
+                true,
+                false},
+        RowCase{"TwentyNineLeftOnlyTheFailedFileBeside",
+                u"q" + k29,
+                {"/texts/unreadable.txt"},
+                std::u16string(text::kTextUsedUpChooseAnother),
+                true,
+                false,
+                false},
+        RowCase{"ThirtyLeftTheFailedFileAndTheCurrent",
+                u"q" + k30,
+                {"/texts/current.txt", "/texts/unreadable.txt"},
+                u"",
+                true,
+                true,
+                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Through the handlers ---

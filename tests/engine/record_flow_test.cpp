@@ -3,6 +3,8 @@
 // closing. Real files in a scratch program folder, read and written by the
 // real store, and found by the real search.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +21,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/game_flow.h"
 #include "engine/messages.h"
@@ -41,11 +40,11 @@ void PrintTo(const GameRecord& r, std::ostream* os) {
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::Optional;
-using testing::FileSizeLimit;
 using testing::Control;
+using ::testing::ElementsAre;
 using testing::FakeGameView;
+using testing::FileSizeLimit;
+using ::testing::Optional;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
 
@@ -77,7 +76,7 @@ std::string ScratchParent() {
 // One run of the program: its window and its game flow.
 struct ProgramRun {
   ProgramRun(RandomSource& random, DirectoryLister& lister, FileReader& files, RecordStore& store,
-      const std::string& executable)
+             const std::string& executable)
       : flow(view, GameServices{random, lister, files, store, executable}) {
     view.onAnswerChange = [this] { flow.OnAnswerChanged(); };
   }
@@ -135,12 +134,23 @@ class RecordLoadTest : public RecordFlowTest, public ::testing::WithParamInterfa
 TEST_P(RecordLoadTest, WindowCreationShowsTheHighScoreOfWhatTheRecordNameHolds) {
   MakeDataFolder();
   switch (GetParam().place) {
-    case Place::Nothing: break;
-    case Place::Bytes: std::ofstream(RecordPath(), std::ios::binary) << GetParam().bytes; break;
-    case Place::Folder: ASSERT_EQ(::mkdir(RecordPath().c_str(), 0755), 0); break;
-    case Place::Pipe: ASSERT_EQ(::mkfifo(RecordPath().c_str(), 0644), 0); break;
-    case Place::LinkLoop: ASSERT_EQ(::symlink("record.dat", RecordPath().c_str()), 0); break;
-    case Place::DanglingLink: ASSERT_EQ(::symlink("gone.dat", RecordPath().c_str()), 0); break;
+    case Place::Nothing:
+      break;
+    case Place::Bytes:
+      std::ofstream(RecordPath(), std::ios::binary) << GetParam().bytes;
+      break;
+    case Place::Folder:
+      ASSERT_EQ(::mkdir(RecordPath().c_str(), 0755), 0);
+      break;
+    case Place::Pipe:
+      ASSERT_EQ(::mkfifo(RecordPath().c_str(), 0644), 0);
+      break;
+    case Place::LinkLoop:
+      ASSERT_EQ(::symlink("record.dat", RecordPath().c_str()), 0);
+      break;
+    case Place::DanglingLink:
+      ASSERT_EQ(::symlink("gone.dat", RecordPath().c_str()), 0);
+      break;
   }
   auto run = Start();
   // A watchdog only: a start-up that waits for a writer would hang the run.
@@ -154,17 +164,17 @@ TEST_P(RecordLoadTest, WindowCreationShowsTheHighScoreOfWhatTheRecordNameHolds) 
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordLoadTest,
-    ::testing::Values(
-        LoadCase{"NoFileGives500", Place::Nothing, "", u"500 "},
-        LoadCase{"AnEmptyFileGives0", Place::Bytes, "", u"0 "},
-        LoadCase{"ARecordGivesItsHighScore", Place::Bytes,
-                 std::string("\x01\0\0\0\xF0\0\0\0\x2A\x03\0\0", 12), u"810 "},
-        LoadCase{"ANegativeHighScoreIsShownAsRead", Place::Bytes,
-                 std::string("\x01\0\0\0\0\0\0\0\xFE\xFF\xFF\xFF", 12), u"-2 "},
-        LoadCase{"AFolderNamedRecordDatGives500", Place::Folder, "", u"500 "},
-        LoadCase{"APipeNamedRecordDatGives500WithoutWaiting", Place::Pipe, "", u"500 "},
-        LoadCase{"ALoopOfLinksGives500", Place::LinkLoop, "", u"500 "},
-        LoadCase{"ADanglingLinkGives500", Place::DanglingLink, "", u"500 "}),
+    ::testing::Values(LoadCase{"NoFileGives500", Place::Nothing, "", u"500 "},
+                      LoadCase{"AnEmptyFileGives0", Place::Bytes, "", u"0 "},
+                      LoadCase{"ARecordGivesItsHighScore", Place::Bytes,
+                               std::string("\x01\0\0\0\xF0\0\0\0\x2A\x03\0\0", 12), u"810 "},
+                      LoadCase{"ANegativeHighScoreIsShownAsRead", Place::Bytes,
+                               std::string("\x01\0\0\0\0\0\0\0\xFE\xFF\xFF\xFF", 12), u"-2 "},
+                      LoadCase{"AFolderNamedRecordDatGives500", Place::Folder, "", u"500 "},
+                      LoadCase{"APipeNamedRecordDatGives500WithoutWaiting", Place::Pipe, "",
+                               u"500 "},
+                      LoadCase{"ALoopOfLinksGives500", Place::LinkLoop, "", u"500 "},
+                      LoadCase{"ADanglingLinkGives500", Place::DanglingLink, "", u"500 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordFlowTest, ARecordThePlayerMayNotReadStopsWindowCreationAfterTheLoad) {
@@ -287,13 +297,13 @@ TEST_P(EndGameSaveTest, TheFileEndsAsOneTheStartUpScoreAndTheHighScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Games, EndGameSaveTest,
-    ::testing::Values(
-        EndCase{"FirstRunBelowTheDefaultHighScoreCreatesTheFile", std::nullopt, 420, std::nullopt,
-                GameRecord{1, 0, 500}, u"500 "},
-        EndCase{"ANewHighScoreIsSavedTwiceKeepingTheSavedGameUntilTheReset",
-                GameRecord{4, 240, 500}, 650, GameRecord{4, 240, 650}, GameRecord{1, 240, 650}, u"650 "},
-        EndCase{"AScoreEqualToTheHighScoreSavesOnlyAtTheEnd", GameRecord{3, 120, 700}, 700,
-                GameRecord{3, 120, 700}, GameRecord{1, 120, 700}, u"700 "}),
+    ::testing::Values(EndCase{"FirstRunBelowTheDefaultHighScoreCreatesTheFile", std::nullopt, 420,
+                              std::nullopt, GameRecord{1, 0, 500}, u"500 "},
+                      EndCase{"ANewHighScoreIsSavedTwiceKeepingTheSavedGameUntilTheReset",
+                              GameRecord{4, 240, 500}, 650, GameRecord{4, 240, 650},
+                              GameRecord{1, 240, 650}, u"650 "},
+                      EndCase{"AScoreEqualToTheHighScoreSavesOnlyAtTheEnd", GameRecord{3, 120, 700},
+                              700, GameRecord{3, 120, 700}, GameRecord{1, 120, 700}, u"700 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Saves that fail ---
@@ -312,9 +322,8 @@ class FailedSaveTest : public RecordFlowTest {
   // Each failed save reaches the error box, and the game still ends and is
   // reset for the next one.
   void ExpectTheGameEndedPastTwoFailedSaves(ProgramRun& run) {
-    EXPECT_THAT(run.view.boxes,
-                ElementsAre(Info(text::kNewHighScore), IsErrorBox(), Info(u"並！"),
-                            Info(text::kRestartHint), IsErrorBox()));
+    EXPECT_THAT(run.view.boxes, ElementsAre(Info(text::kNewHighScore), IsErrorBox(), Info(u"並！"),
+                                            Info(text::kRestartHint), IsErrorBox()));
     const GameState& s = run.flow.State();
     EXPECT_EQ(s.QuestionNo, 1);
     EXPECT_EQ(s.Score, 0);

@@ -4,6 +4,8 @@
 
 #include "engine/record_location.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,16 +14,13 @@
 #include <ostream>
 #include <string>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "engine/game_flow.h"
 #include "engine/random_source.h"
 #include "system/file_record_store.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/fake_environment.h"
-#include "tests/engine/fake_services.h"
 #include "tests/engine/fake_game_view.h"
+#include "tests/engine/fake_services.h"
 
 namespace pelorin {
 
@@ -31,11 +30,11 @@ void PrintTo(const GameRecord& r, std::ostream* os) {
 
 namespace {
 
-using ::testing::Optional;
 using testing::FakeDirectoryLister;
 using testing::FakeEnvironment;
 using testing::FakeFileReader;
 using testing::FakeGameView;
+using ::testing::Optional;
 using testing::ScratchProgramFolder;
 
 bool Exists(const std::string& path) {
@@ -85,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "/home/a", "{app}data/record.dat", ""},
         LocationCase{"AFolderNamedLikeTheMarkIsNoMark", Mark::Folder, "/xdg", "/home/a", "/home/a",
                      "{app}data/record.dat", ""},
-        LocationCase{"AnInstalledCopyUsesAnAbsoluteXdgDataHome", Mark::File, "/xdg/data",
-                     "/home/a", "/home/a", "/xdg/data/pelorin/data/record.dat", "/home/a/"},
+        LocationCase{"AnInstalledCopyUsesAnAbsoluteXdgDataHome", Mark::File, "/xdg/data", "/home/a",
+                     "/home/a", "/xdg/data/pelorin/data/record.dat", "/home/a/"},
         LocationCase{"ATrailingSlashOfXdgDataHomeIsNotDoubled", Mark::File, "/xdg/data//",
                      "/home/a/", "", "/xdg/data/pelorin/data/record.dat", "/home/a/"},
         LocationCase{"AnUnsetXdgDataHomeMeansLocalShareInTheHome", Mark::File, std::nullopt,
@@ -94,10 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "/home/a/"},
         LocationCase{"AnEmptyXdgDataHomeMeansLocalShareInTheHome", Mark::File, "", "/home/a", "",
                      "/home/a/.local/share/pelorin/data/record.dat", "/home/a/"},
-        LocationCase{"ARelativeXdgDataHomeMeansLocalShareInTheHome", Mark::File, "share",
-                     "/home/a", "", "/home/a/.local/share/pelorin/data/record.dat", "/home/a/"},
-        LocationCase{"WithoutHomeTheAccountsHomeStandsIn", Mark::File, std::nullopt,
-                     std::nullopt, "/var/games", "/var/games/.local/share/pelorin/data/record.dat",
+        LocationCase{"ARelativeXdgDataHomeMeansLocalShareInTheHome", Mark::File, "share", "/home/a",
+                     "", "/home/a/.local/share/pelorin/data/record.dat", "/home/a/"},
+        LocationCase{"WithoutHomeTheAccountsHomeStandsIn", Mark::File, std::nullopt, std::nullopt,
+                     "/var/games", "/var/games/.local/share/pelorin/data/record.dat",
                      "/var/games/"},
         LocationCase{"ARelativeHomeCountsAsNone", Mark::File, std::nullopt, "a", "/home/a",
                      "/home/a/.local/share/pelorin/data/record.dat", "/home/a/"},
@@ -181,9 +180,10 @@ TEST_P(RecordPlaceTest, ClosingAGameSavesItOnlyInTheCopysOwnPlace) {
   EXPECT_EQ(second.flow.State().Score, 250);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, RecordPlaceTest, ::testing::Values(Copy::Unmarked, Copy::Installed),
-                         [](const auto& info) {
-                           return std::string(info.param == Copy::Installed ? "Installed" : "Unmarked");
+INSTANTIATE_TEST_SUITE_P(Copies, RecordPlaceTest,
+                         ::testing::Values(Copy::Unmarked, Copy::Installed), [](const auto& info) {
+                           return std::string(info.param == Copy::Installed ? "Installed"
+                                                                            : "Unmarked");
                          });
 
 TEST(InstalledCopy, AFirstRunStartsFromNothingAndCreatesNoFile) {

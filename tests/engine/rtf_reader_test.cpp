@@ -27,14 +27,16 @@ std::vector<RtfFormat> UnitFormats(const RtfDocument& document) {
   std::vector<RtfFormat> formats;
   for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
     if (i > 0) formats.push_back({});
-    for (const RtfRun& run : document.paragraphs[i].runs) formats.insert(formats.end(), run.text.size(), run.format);
+    for (const RtfRun& run : document.paragraphs[i].runs)
+      formats.insert(formats.end(), run.text.size(), run.format);
   }
   return formats;
 }
 
 // Every unit of the first occurrence of piece in the document's text has the
 // format expected.
-void ExpectFormat(const RtfDocument& document, const std::u16string& piece, const RtfFormat& expected) {
+void ExpectFormat(const RtfDocument& document, const std::u16string& piece,
+                  const RtfFormat& expected) {
   const std::u16string text = RtfVisibleText(document);
   const std::size_t at = text.find(piece);
   ASSERT_NE(at, std::u16string::npos) << Utf8(piece);
@@ -123,12 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"太字", {u"Liberation Serif", 24, std::nullopt, kBold}},
                      {u"の表", {u"Liberation Serif", 24, std::nullopt, kRegular}},
                      {u"青", {u"Liberation Serif", 24, kBlue, kRegular}}}},
-        FixtureCase{"pandoc_field_line_table.txt",
-                    u"一行目\n改行の後、斜体と太字の斜体。\nリンクの文字と取り消し。\n左\n右\n表\n😀\n\n",
-                    {{u"斜体と", {u"Helvetica", 24, std::nullopt, kItalic}},
-                     {u"太字の斜体", {u"Helvetica", 24, std::nullopt, kBoldItalic}},
-                     {u"リンクの文字", {u"Helvetica", 24, std::nullopt, kUnderline}},
-                     {u"取り消し", {u"Helvetica", 24, std::nullopt, kStrike}}}}));
+        FixtureCase{
+            "pandoc_field_line_table.txt",
+            u"一行目\n改行の後、斜体と太字の斜体。\nリンクの文字と取り消し。\n左\n右\n表\n😀\n\n",
+            {{u"斜体と", {u"Helvetica", 24, std::nullopt, kItalic}},
+             {u"太字の斜体", {u"Helvetica", 24, std::nullopt, kBoldItalic}},
+             {u"リンクの文字", {u"Helvetica", 24, std::nullopt, kUnderline}},
+             {u"取り消し", {u"Helvetica", 24, std::nullopt, kStrike}}}}));
 
 struct TextCase {
   const char* name;
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ReplacementSkipEndsAtABrace", "{\\rtf1{\\uc3\\u34920 a}b}", u"表b"},
         TextCase{"UcIsScopedByItsGroup", "{\\rtf1{\\uc0}\\u34920 ab}", u"表b"},
         TextCase{"HexPairDefaultsToCodePage932", "{\\rtf1 \\'95\\'5c}", u"表"},
-        TextCase{"HexBytesUnderCodePage1252", "{\\rtf1\\ansi\\ansicpg1252 \\'e9\\'80\\'9f}", u"é€Ÿ"},
+        TextCase{"HexBytesUnderCodePage1252", "{\\rtf1\\ansi\\ansicpg1252 \\'e9\\'80\\'9f}",
+                 u"é€Ÿ"},
         TextCase{"FcharsetOverridesTheDocumentCodePage",
                  "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset128 B;}}"
                  "\\f1\\'95\\'5c\\f0\\'e9}",
@@ -171,20 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ControlSymbols", "{\\rtf1 a\\~b\\-c\\_d\\\\\\{\\}}", u"a\u00A0bc\u2011d\\{}"},
         TextCase{"BreaksAndTabs", "{\\rtf1 a\\line b\\tab c\\page d\\par e\\sect f\\\nz}",
                  u"a\nb\tc\nd\ne\nf\nz"},
-        TextCase{"SymbolWords", "{\\rtf1\\lquote\\rquote\\ldblquote\\rdblquote\\emdash\\endash\\bullet}",
+        TextCase{"SymbolWords",
+                 "{\\rtf1\\lquote\\rquote\\ldblquote\\rdblquote\\emdash\\endash\\bullet}",
                  u"‘’“”—–•"},
-        TextCase{"UnknownWordsAndTheirDelimiterVanish", "{\\rtf1\\foo123 a\\bar-5 b\\baz c}", u"abc"},
+        TextCase{"UnknownWordsAndTheirDelimiterVanish", "{\\rtf1\\foo123 a\\bar-5 b\\baz c}",
+                 u"abc"},
         TextCase{"RawLineBreaksAreNotText", "{\\rtf1 a\r\nb\rc\nd}", u"abcd"},
-        TextCase{"InvisibleDestinations",
-                 "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
-                 "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\*\\generator G;}"
-                 "{\\pict\\pngblip 0a0b}{\\object{\\objdata 00}{\\result R}}{\\header H}{\\footer F}"
-                 "{\\footnote N}{\\*\\unknown U}{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}text}",
-                 u"showntext"},
-        TextCase{"FieldInstructionWithoutStarIsInvisible", "{\\rtf1{\\field{\\fldinst PAGE}{\\fldrslt 7}}}",
-                 u"7"},
+        TextCase{
+            "InvisibleDestinations",
+            "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+            "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\*\\generator G;}"
+            "{\\pict\\pngblip 0a0b}{\\object{\\objdata 00}{\\result R}}{\\header H}{\\footer F}"
+            "{\\footnote N}{\\*\\unknown U}{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt "
+            "shown}}text}",
+            u"showntext"},
+        TextCase{"FieldInstructionWithoutStarIsInvisible",
+                 "{\\rtf1{\\field{\\fldinst PAGE}{\\fldrslt 7}}}", u"7"},
         TextCase{"BinDataMayHoldBraces", "{\\rtf1 x{\\pict\\bin4 }}{{}y}", u"xy"},
-        TextCase{"AbsurdBinLengthStopsAtTheEnd", "{\\rtf1 x{\\pict\\bin99999999999999999999 abc}}", u"x"},
+        TextCase{"AbsurdBinLengthStopsAtTheEnd", "{\\rtf1 x{\\pict\\bin99999999999999999999 abc}}",
+                 u"x"},
         TextCase{"ControlUnitsDroppedAndSeparatorsBreak",
                  "{\\rtf1\\uc0 a\\u10 b\\u13 c\\u8232 d\\u8233 e\\'01f\\u9 g}", u"abc\nd\nef\tg"},
         TextCase{"NoncharactersAndLoneSurrogatesReadAsReplacement",
@@ -206,18 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
                  u"a\nb\nafter\n"}));
 
 std::string Nested(int depth, const std::string& inner) {
-  return std::string(static_cast<std::size_t>(depth), '{') + inner + std::string(static_cast<std::size_t>(depth), '}');
+  return std::string(static_cast<std::size_t>(depth), '{') + inner +
+         std::string(static_cast<std::size_t>(depth), '}');
 }
 
 TEST(RtfReader, GroupsNestedBeyondTheBoundAreInvisibleAndTheRestStillReads) {
   const int depthLimit = static_cast<int>(kRtfMaxGroupDepth);
-  const std::string rtf = "{\\rtf1 " + Nested(depthLimit - 2, "in") + Nested(depthLimit + 10, "deep") +
-                          Nested(100000, "deeper") + "after}";
+  const std::string rtf = "{\\rtf1 " + Nested(depthLimit - 2, "in") +
+                          Nested(depthLimit + 10, "deep") + Nested(100000, "deeper") + "after}";
   EXPECT_EQ(Utf8(RtfVisibleText(ReadRtf(rtf))), "inafter");
 }
 
 TEST(RtfReader, FormatsSetTooDeepDoNotLeakOut) {
-  const std::string rtf = "{\\rtf1 " + Nested(static_cast<int>(kRtfMaxGroupDepth) + 5, "\\b\\*") + "x}";
+  const std::string rtf =
+      "{\\rtf1 " + Nested(static_cast<int>(kRtfMaxGroupDepth) + 5, "\\b\\*") + "x}";
   const RtfDocument document = ReadRtf(rtf);
   EXPECT_EQ(Utf8(RtfVisibleText(document)), "x");
   ExpectFormat(document, u"x", {u"", 24, std::nullopt, kRegular});
@@ -226,8 +237,10 @@ TEST(RtfReader, FormatsSetTooDeepDoNotLeakOut) {
 TEST(RtfReader, FormatWordsSetAndClearTheFormatAndGroupsScopeIt) {
   const std::string rtf =
       "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 \\'82\\'6c\\'82\\'72 "
-      "\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-      "\\f1\\fs30\\cf1\\b\\i\\ul\\strike a\\b0\\i0\\ulnone\\strike0 b{\\cf2\\uldb\\fs20 c}d\\ul0\\plain e"
+      "\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}{\\colortbl;\\red255\\green0\\blue0;"
+      "\\red0\\green0\\blue255;}"
+      "\\f1\\fs30\\cf1\\b\\i\\ul\\strike a\\b0\\i0\\ulnone\\strike0 b{\\cf2\\uldb\\fs20 "
+      "c}d\\ul0\\plain e"
       "\\cf0 f\\cf9 g\\fs0 h\\f7 i}";
   const RtfDocument document = ReadRtf(rtf);
   ASSERT_EQ(Utf8(RtfVisibleText(document)), "abcdefghi");
@@ -240,7 +253,7 @@ TEST(RtfReader, FormatWordsSetAndClearTheFormatAndGroupsScopeIt) {
   ExpectFormat(document, u"f", {u"Arial", 24, std::nullopt, kRegular});  // entry 0 is automatic
   ExpectFormat(document, u"g", {u"Arial", 24, std::nullopt, kRegular});  // beyond the table
   ExpectFormat(document, u"h", {u"Arial", 24, std::nullopt, kRegular});
-  ExpectFormat(document, u"i", {u"", 24, std::nullopt, kRegular});       // not in the font table
+  ExpectFormat(document, u"i", {u"", 24, std::nullopt, kRegular});  // not in the font table
 }
 
 TEST(RtfReader, AssociatedPropertiesApplyToEastAsianTextOnly) {
@@ -274,7 +287,9 @@ void PrintTo(const SniffCase& c, std::ostream* os) { *os << c.name; }
 
 class RtfSniff : public ::testing::TestWithParam<SniffCase> {};
 
-TEST_P(RtfSniff, IsRtfOnlyWhenTheBytesBeginWithTheHeader) { EXPECT_EQ(IsRtf(GetParam().bytes), GetParam().rtf); }
+TEST_P(RtfSniff, IsRtfOnlyWhenTheBytesBeginWithTheHeader) {
+  EXPECT_EQ(IsRtf(GetParam().bytes), GetParam().rtf);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfSniff,
                          ::testing::Values(SniffCase{"Header", "{\\rtf1\\ansi x}", true},

@@ -4,12 +4,12 @@
 //   ScratchFolder scratch("pelorin-record");
 //   scratch.path();  // e.g. /tmp/pelorin-record-Ab12Cd
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace pelorin::testing {
 

@@ -1,19 +1,18 @@
 // The start-up search's roots: the volume of the program folder, and for an
 // installed copy the player's home when it lies on another volume.
 
-#include "engine/text_file_search.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "engine/game_flow.h"
 #include "engine/messages.h"
 #include "engine/random_source.h"
+#include "engine/text_file_search.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/fake_environment.h"
 #include "tests/engine/fake_game_view.h"
@@ -23,14 +22,14 @@ namespace pelorin {
 namespace {
 
 using ::testing::Contains;
+using testing::Control;
 using ::testing::ElementsAre;
-using ::testing::Not;
 using testing::FakeDirectoryLister;
 using testing::FakeEnvironment;
 using testing::FakeFileReader;
-using testing::Control;
 using testing::FakeGameView;
 using testing::FakeRecordStore;
+using ::testing::Not;
 using testing::ScratchProgramFolder;
 
 struct RootsCase {
@@ -62,18 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RootsCase{"NoHomeGivesTheProgramsVolumeOnly", "/usr/lib/pelorin/", "", {"/"}},
         RootsCase{"AHomeOnTheSameVolumeAddsNothing", "/usr/lib/pelorin/", "/root/", {"/"}},
-        RootsCase{"AHomeOnAnotherVolumeAddsTheHomeNotThatVolumesTop", "/usr/lib/pelorin/",
-                  "/home/alice/", {"/", "/home/alice/"}},
-        RootsCase{"AHomeWithoutFinalSlashIsTheSame", "/usr/lib/pelorin/", "/home/alice",
+        RootsCase{"AHomeOnAnotherVolumeAddsTheHomeNotThatVolumesTop",
+                  "/usr/lib/pelorin/",
+                  "/home/alice/",
                   {"/", "/home/alice/"}},
-        RootsCase{"AHomeDeepInsideAnotherVolumeIsSearchedFromItself", "/usr/lib/pelorin/",
-                  "/srv/users/bob/notes/", {"/", "/srv/users/bob/notes/"}},
-        RootsCase{"AProgramOnTheHomesVolumeSearchesItOnce", "/home/alice/", "/home/alice/",
-                  {"/home/"}},
-        RootsCase{"AHomeThatCannotBeExaminedAddsNothing", "/usr/lib/pelorin/", "/home/gone/",
-                  {"/"}},
-        RootsCase{"AProgramFolderThatCannotBeExaminedStillGetsTheHome", "/opt/gone/",
-                  "/home/alice/", {"/opt/gone/", "/home/alice/"}}),
+        RootsCase{"AHomeWithoutFinalSlashIsTheSame",
+                  "/usr/lib/pelorin/",
+                  "/home/alice",
+                  {"/", "/home/alice/"}},
+        RootsCase{"AHomeDeepInsideAnotherVolumeIsSearchedFromItself",
+                  "/usr/lib/pelorin/",
+                  "/srv/users/bob/notes/",
+                  {"/", "/srv/users/bob/notes/"}},
+        RootsCase{
+            "AProgramOnTheHomesVolumeSearchesItOnce", "/home/alice/", "/home/alice/", {"/home/"}},
+        RootsCase{
+            "AHomeThatCannotBeExaminedAddsNothing", "/usr/lib/pelorin/", "/home/gone/", {"/"}},
+        RootsCase{"AProgramFolderThatCannotBeExaminedStillGetsTheHome",
+                  "/opt/gone/",
+                  "/home/alice/",
+                  {"/opt/gone/", "/home/alice/"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The game over a fake file system that holds the scratch program folder on
@@ -90,8 +97,8 @@ class SecondRootTest : public ::testing::Test {
   }
 
   GameFlow& Start() {
-    flow.emplace(view, GameServices{random, directories, files, records, folder.Executable(),
-                                    &environment});
+    flow.emplace(
+        view, GameServices{random, directories, files, records, folder.Executable(), &environment});
     flow->OnWindowCreated();
     flow->OnTimerTick();
     return *flow;

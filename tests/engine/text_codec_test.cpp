@@ -38,7 +38,8 @@ std::vector<GoldenEntry> ReadGolden() {
     std::istringstream fields(line);
     std::string bytes, unit, arrow, written;
     fields >> bytes >> unit >> arrow >> written;
-    GoldenEntry e{FromHex(bytes), static_cast<char16_t>(std::stoi(unit, nullptr, 16)), FromHex(bytes)};
+    GoldenEntry e{FromHex(bytes), static_cast<char16_t>(std::stoi(unit, nullptr, 16)),
+                  FromHex(bytes)};
     if (arrow == ">") e.written = FromHex(written);
     entries.push_back(e);
   }
@@ -111,8 +112,9 @@ TEST(Cp932Decode, ATextOfManyCharactersDecodesAsItsCharactersOneByOne) {
 
 TEST(Cp932Encode, EveryCharacterIsWrittenInTheFormWindowsWrites) {
   for (const GoldenEntry& e : Golden())
-    EXPECT_EQ(Hex(EncodeCp932(std::u16string(1, e.unit))), Hex(e.written)) << "U+" << Hex(
-        std::string{static_cast<char>(e.unit >> 8), static_cast<char>(e.unit & 0xFF)});
+    EXPECT_EQ(Hex(EncodeCp932(std::u16string(1, e.unit))), Hex(e.written))
+        << "U+"
+        << Hex(std::string{static_cast<char>(e.unit >> 8), static_cast<char>(e.unit & 0xFF)});
 }
 
 TEST(Cp932LeadByte, IsExactlyTheBytesThatDoNotStandAlone) {
@@ -135,7 +137,9 @@ struct DecodeCase {
 
 class Cp932DecodeCase : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Cp932DecodeCase, DecodesAsWindowsDoes) { EXPECT_EQ(DecodeCp932(GetParam().bytes), GetParam().text); }
+TEST_P(Cp932DecodeCase, DecodesAsWindowsDoes) {
+  EXPECT_EQ(DecodeCp932(GetParam().bytes), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     OverridesAndInvalidBytes, Cp932DecodeCase,
@@ -153,9 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"LeadAtTheEndIsOneDot", "a\x82", u"a\u30FB"},
         DecodeCase{"LeadBeforeCrLeavesTheCr", "\x82\r\n", u"\u30FB\r\n"},
         DecodeCase{"LeadBefore7FLeavesThe7F", "\x82\x7F", u"\u30FB\x7F"},
-        DecodeCase{"LeadBeforeDigitLeavesTheDigit", "\x82" "1", u"\u30FB" "1"},
+        DecodeCase{"LeadBeforeDigitLeavesTheDigit",
+                   "\x82"
+                   "1",
+                   u"\u30FB"
+                   "1"},
         DecodeCase{"LeadBeforeFDLeavesTheFD", "\x82\xFD", u"\u30FB\uF8F1"},
-        DecodeCase{"LeadBeforeNulLeavesTheNul", std::string("\x82\0a", 3), std::u16string(u"\u30FB\0a", 3)},
+        DecodeCase{"LeadBeforeNulLeavesTheNul", std::string("\x82\0a", 3),
+                   std::u16string(u"\u30FB\0a", 3)},
         DecodeCase{"LeadBeforeLeadAndTrailPairsTheSecond", "\x82\x3F\x82\xA0", u"\u30FB?\u3042"},
         DecodeCase{"SecondByteOfAPairIsNeverALead", "\x83\x81\x82\xA0", u"\u30E1\u3042"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -168,13 +177,16 @@ struct EncodeCase {
 
 class Cp1252DecodeCase : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Cp1252DecodeCase, DecodesAsWindowsDoes) { EXPECT_EQ(DecodeCp1252(GetParam().bytes), GetParam().text); }
+TEST_P(Cp1252DecodeCase, DecodesAsWindowsDoes) {
+  EXPECT_EQ(DecodeCp1252(GetParam().bytes), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     WesternEuropean, Cp1252DecodeCase,
     ::testing::Values(DecodeCase{"AsciiStaysAscii", "Az~", u"Az~"},
                       DecodeCase{"Byte80IsTheEuroSign", "\x80", u"\u20AC"},
-                      DecodeCase{"Bytes91To94AreCurlyQuotes", "\x91\x92\x93\x94", u"\u2018\u2019\u201C\u201D"},
+                      DecodeCase{"Bytes91To94AreCurlyQuotes", "\x91\x92\x93\x94",
+                                 u"\u2018\u2019\u201C\u201D"},
                       DecodeCase{"UndefinedBytesAreTheirC1Controls", "\x81\x8D\x8F\x90\x9D",
                                  u"\u0081\u008D\u008F\u0090\u009D"},
                       DecodeCase{"BytesA0AndUpAreLatin1", "\xA0\xE9\xFF", u"\u00A0\u00E9\u00FF"}),
@@ -182,17 +194,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Cp932EncodeCase : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Cp932EncodeCase, EncodesAsWindowsDoes) { EXPECT_EQ(Hex(EncodeCp932(GetParam().text)), Hex(GetParam().bytes)); }
+TEST_P(Cp932EncodeCase, EncodesAsWindowsDoes) {
+  EXPECT_EQ(Hex(EncodeCp932(GetParam().text)), Hex(GetParam().bytes));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     CharactersOutsideTheCodePage, Cp932EncodeCase,
     ::testing::Values(EncodeCase{"YenSignIsAQuestionMark", u"a\u00A5b", "a?b"},
                       EncodeCase{"EuroSignIsAQuestionMark", u"\u20AC", "?"},
                       EncodeCase{"SurrogatePairIsOneQuestionMark", u"\U0001F600x", "?x"},
-                      EncodeCase{"LoneHighSurrogateIsAQuestionMark", u"\xD83D" "x", "?x"},
+                      EncodeCase{"LoneHighSurrogateIsAQuestionMark",
+                                 u"\xD83D"
+                                 "x",
+                                 "?x"},
                       EncodeCase{"LoneLowSurrogateIsAQuestionMark", u"\xDE00", "?"},
                       EncodeCase{"NulStaysNul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
-                      EncodeCase{"MixedTextKeepsItsOrder", u"A\u3042\uFF71\r\n", "A\x82\xA0\xB1\r\n"}),
+                      EncodeCase{"MixedTextKeepsItsOrder", u"A\u3042\uFF71\r\n",
+                                 "A\x82\xA0\xB1\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -220,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"HighestCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
         Utf8Case{"OverlongTwoByteIsTwoReplacements", "\xC0\xAF", u"\uFFFD\uFFFD"},
         Utf8Case{"OverlongThreeByteIsThreeReplacements", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"OverlongFourByteIsFourReplacements", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        Utf8Case{"OverlongFourByteIsFourReplacements", "\xF0\x8F\xBF\xBF",
+                 u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         Utf8Case{"EncodedSurrogateIsThreeReplacements", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         Utf8Case{"AboveU10FFFFIsFourReplacements", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         Utf8Case{"LeadF5IsReplaced", "\xF5\x80", u"\uFFFD\uFFFD"},
@@ -228,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"ByteFFIsReplaced", "\xFF", u"\uFFFD"},
         Utf8Case{"TruncatedThreeByteIsOneReplacement", "\xE3\x81z", u"\uFFFDz"},
         Utf8Case{"TruncatedFourByteAtTheEndIsOneReplacement", "\xF0\x9F\x98", u"\uFFFD"},
-        Utf8Case{"ShiftJisBytesAreReplacedAndTheAsciiKept", "\x83\x41", u"\uFFFD" "A"}),
+        Utf8Case{"ShiftJisBytesAreReplacedAndTheAsciiKept", "\x83\x41",
+                 u"\uFFFD"
+                 "A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Utf16Case {
@@ -249,9 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf16Case{"TwoBytes", u"\u00FD", "\xC3\xBD"},
                       Utf16Case{"ThreeBytes", u"\u3042\uFFFF", "\xE3\x81\x82\xEF\xBF\xBF"},
                       Utf16Case{"SurrogatePairIsFourBytes", u"\U0001F600", "\xF0\x9F\x98\x80"},
-                      Utf16Case{"LoneHighSurrogate", u"\xD83D" "a", "\xEF\xBF\xBD" "a"},
+                      Utf16Case{"LoneHighSurrogate",
+                                u"\xD83D"
+                                "a",
+                                "\xEF\xBF\xBD"
+                                "a"},
                       Utf16Case{"LoneLowSurrogate", u"\xDE00", "\xEF\xBF\xBD"},
-                      Utf16Case{"ReversedPairIsTwoReplacements", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
+                      Utf16Case{"ReversedPairIsTwoReplacements", u"\xDE00\xD83D",
+                                "\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8RoundTrip, EveryCharacterOfTheBmpComesBackUnchanged) {
@@ -285,47 +311,67 @@ constexpr auto kUtf8 = TextEncoding::Utf8;
 
 INSTANTIATE_TEST_SUITE_P(
     LineBreaks, Joining,
-    ::testing::Values(JoinCase{"EmptyStaysEmpty", "", kCp932, ""},
-                      JoinCase{"FirstByteNulIsEmpty", std::string("\0abc\r\n", 6), kCp932, ""},
-                      JoinCase{"NulMidTextEndsTheText", std::string("ab\0cd\r\n", 7), kCp932, "ab\r\n"},
-                      JoinCase{"NulRightAfterABreak", std::string("ab\n\0cd", 6), kCp932, "ab\r\n"},
-                      JoinCase{"NoFinalBreakGetsOne", "abc", kCp932, "abc\r\n"},
-                      JoinCase{"CrLfStays", "a\r\nb\r\n", kCp932, "a\r\nb\r\n"},
-                      JoinCase{"LoneLfBecomesCrLf", "a\nb\n", kCp932, "a\r\nb\r\n"},
-                      JoinCase{"LoneCrBecomesCrLf", "a\rb\r", kCp932, "a\r\nb\r\n"},
-                      JoinCase{"MixedBreaks", "a\r\nb\nc\rd", kCp932, "a\r\nb\r\nc\r\nd\r\n"},
-                      JoinCase{"LfCrIsTwoBreaks", "a\n\rb", kCp932, "a\r\n\r\nb\r\n"},
-                      JoinCase{"CrCrLfIsTwoBreaks", "a\r\r\nb", kCp932, "a\r\n\r\nb\r\n"},
-                      JoinCase{"TrailingBreaksKeepTheirEmptyLines", "a\n\n\n", kCp932, "a\r\n\r\n\r\n"},
-                      JoinCase{"OnlyABreak", "\r", kCp932, "\r\n"},
-                      JoinCase{"LeadingEmptyLinesStay", "\n\nx", kCp932, "\r\n\r\nx\r\n"},
-                      JoinCase{"LeadByteBeforeABreakLeavesTheBreak", "\x82\n", kCp932, "\x82\r\n"}),
+    ::testing::Values(
+        JoinCase{"EmptyStaysEmpty", "", kCp932, ""},
+        JoinCase{"FirstByteNulIsEmpty", std::string("\0abc\r\n", 6), kCp932, ""},
+        JoinCase{"NulMidTextEndsTheText", std::string("ab\0cd\r\n", 7), kCp932, "ab\r\n"},
+        JoinCase{"NulRightAfterABreak", std::string("ab\n\0cd", 6), kCp932, "ab\r\n"},
+        JoinCase{"NoFinalBreakGetsOne", "abc", kCp932, "abc\r\n"},
+        JoinCase{"CrLfStays", "a\r\nb\r\n", kCp932, "a\r\nb\r\n"},
+        JoinCase{"LoneLfBecomesCrLf", "a\nb\n", kCp932, "a\r\nb\r\n"},
+        JoinCase{"LoneCrBecomesCrLf", "a\rb\r", kCp932, "a\r\nb\r\n"},
+        JoinCase{"MixedBreaks", "a\r\nb\nc\rd", kCp932, "a\r\nb\r\nc\r\nd\r\n"},
+        JoinCase{"LfCrIsTwoBreaks", "a\n\rb", kCp932, "a\r\n\r\nb\r\n"},
+        JoinCase{"CrCrLfIsTwoBreaks", "a\r\r\nb", kCp932, "a\r\n\r\nb\r\n"},
+        JoinCase{"TrailingBreaksKeepTheirEmptyLines", "a\n\n\n", kCp932, "a\r\n\r\n\r\n"},
+        JoinCase{"OnlyABreak", "\r", kCp932, "\r\n"},
+        JoinCase{"LeadingEmptyLinesStay", "\n\nx", kCp932, "\r\n\r\nx\r\n"},
+        JoinCase{"LeadByteBeforeABreakLeavesTheBreak", "\x82\n", kCp932, "\x82\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     EncodingDetection, Joining,
     ::testing::Values(
         JoinCase{"PureAsciiIsCodePage", "abc\n", kCp932, "abc\r\n"},
-        JoinCase{"Utf8KanaIsUtf8", "\xE3\x81\x8B\xE3\x81\xAA\n", kUtf8, "\xE3\x81\x8B\xE3\x81\xAA\r\n"},
+        JoinCase{"Utf8KanaIsUtf8", "\xE3\x81\x8B\xE3\x81\xAA\n", kUtf8,
+                 "\xE3\x81\x8B\xE3\x81\xAA\r\n"},
         JoinCase{"BomIsRemoved", "\xEF\xBB\xBF\xE3\x81\x8B", kUtf8, "\xE3\x81\x8B\r\n"},
-        JoinCase{"BomBeforeAsciiMakesUtf8", "\xEF\xBB\xBF" "abc", kUtf8, "abc\r\n"},
+        JoinCase{"BomBeforeAsciiMakesUtf8",
+                 "\xEF\xBB\xBF"
+                 "abc",
+                 kUtf8, "abc\r\n"},
         JoinCase{"BomAloneIsAnEmptyUtf8Text", "\xEF\xBB\xBF", kUtf8, ""},
         JoinCase{"BomAfterTheStartStays", "a\xEF\xBB\xBF", kUtf8, "a\xEF\xBB\xBF\r\n"},
-        JoinCase{"Utf8ParagraphSeparatorIsABreak", "a\xE2\x80\xA9" "b\xE2\x80\xA9", kUtf8, "a\r\nb\r\n"},
-        JoinCase{"Utf8LineSeparatorStays", "a\xE2\x80\xA8" "b", kUtf8, "a\xE2\x80\xA8" "b\r\n"},
+        JoinCase{"Utf8ParagraphSeparatorIsABreak",
+                 "a\xE2\x80\xA9"
+                 "b\xE2\x80\xA9",
+                 kUtf8, "a\r\nb\r\n"},
+        JoinCase{"Utf8LineSeparatorStays",
+                 "a\xE2\x80\xA8"
+                 "b",
+                 kUtf8,
+                 "a\xE2\x80\xA8"
+                 "b\r\n"},
         JoinCase{"Utf8FrameNoncharactersAreLeftOut", "a\xEF\xB7\x90\xEF\xB7\x91\xEF\xB7\x92", kUtf8,
                  "a\xEF\xB7\x92\r\n"},
         JoinCase{"ShiftJisKatakanaIsCodePage", "\x83\x41\x83\x43", kCp932, "\x83\x41\x83\x43\r\n"},
-        JoinCase{"BomBeforeShiftJisIsKeptAsCodePage", "\xEF\xBB\xBF\x83\x41", kCp932, "\xEF\xBB\xBF\x83\x41\r\n"},
-        JoinCase{"Utf8WithOneBadByteIsCodePage", "\xE3\x81\x8B\xFF", kCp932, "\xE3\x81\x8B\xFF\r\n"},
-        JoinCase{"Utf8WithAnOverlongIsCodePage", "\xE3\x81\x8B\xC0\xAF", kCp932, "\xE3\x81\x8B\xC0\xAF\r\n"},
-        JoinCase{"Utf8CutShortIsCodePage", "\xE3\x81\x8B\xE3\x81", kCp932, "\xE3\x81\x8B\xE3\x81\r\n"},
-        JoinCase{"OnlyBytesBeforeTheNulDecide", std::string("\xE3\x81\x8B\0\xFF", 5), kUtf8, "\xE3\x81\x8B\r\n"},
-        JoinCase{"AsciiBeforeTheNulIsCodePage", std::string("ab\0\xE3\x81\x8B", 6), kCp932, "ab\r\n"},
+        JoinCase{"BomBeforeShiftJisIsKeptAsCodePage", "\xEF\xBB\xBF\x83\x41", kCp932,
+                 "\xEF\xBB\xBF\x83\x41\r\n"},
+        JoinCase{"Utf8WithOneBadByteIsCodePage", "\xE3\x81\x8B\xFF", kCp932,
+                 "\xE3\x81\x8B\xFF\r\n"},
+        JoinCase{"Utf8WithAnOverlongIsCodePage", "\xE3\x81\x8B\xC0\xAF", kCp932,
+                 "\xE3\x81\x8B\xC0\xAF\r\n"},
+        JoinCase{"Utf8CutShortIsCodePage", "\xE3\x81\x8B\xE3\x81", kCp932,
+                 "\xE3\x81\x8B\xE3\x81\r\n"},
+        JoinCase{"OnlyBytesBeforeTheNulDecide", std::string("\xE3\x81\x8B\0\xFF", 5), kUtf8,
+                 "\xE3\x81\x8B\r\n"},
+        JoinCase{"AsciiBeforeTheNulIsCodePage", std::string("ab\0\xE3\x81\x8B", 6), kCp932,
+                 "ab\r\n"},
         // Known consequence: half-width katakana "ﾃｽ" in the code page are
         // the bytes C3 BD, which are also valid UTF-8, so the text reads as
         // UTF-8 ("ý").
-        JoinCase{"HalfWidthKatakanaPairThatIsValidUtf8ReadsAsUtf8", "\xC3\xBD", kUtf8, "\xC3\xBD\r\n"}),
+        JoinCase{"HalfWidthKatakanaPairThatIsValidUtf8ReadsAsUtf8", "\xC3\xBD", kUtf8,
+                 "\xC3\xBD\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeTextCase {
@@ -343,9 +389,12 @@ TEST_P(DecodingAFile, GivesTheJoinedTextInUtf16) {
 INSTANTIATE_TEST_SUITE_P(
     BothEncodings, DecodingAFile,
     ::testing::Values(
-        DecodeTextCase{"ShiftJisTextDecodesByTheCodePage", "\x83\x41\x82\xA0\n\xB1", u"\u30A2\u3042\r\n\uFF71\r\n"},
-        DecodeTextCase{"Utf8TextDecodesAsUtf8", "\xEF\xBB\xBF\xE3\x82\xA2\r\xE3\x81\x82", u"\u30A2\r\n\u3042\r\n"},
-        DecodeTextCase{"HalfWidthKatakanaPairThatIsValidUtf8DecodesAsUtf8", "\xC3\xBD", u"\u00FD\r\n"},
+        DecodeTextCase{"ShiftJisTextDecodesByTheCodePage", "\x83\x41\x82\xA0\n\xB1",
+                       u"\u30A2\u3042\r\n\uFF71\r\n"},
+        DecodeTextCase{"Utf8TextDecodesAsUtf8", "\xEF\xBB\xBF\xE3\x82\xA2\r\xE3\x81\x82",
+                       u"\u30A2\r\n\u3042\r\n"},
+        DecodeTextCase{"HalfWidthKatakanaPairThatIsValidUtf8DecodesAsUtf8", "\xC3\xBD",
+                       u"\u00FD\r\n"},
         DecodeTextCase{"LeadByteAtTheEndOfALineIsOneDot", "\x82\nab", u"\u30FB\r\nab\r\n"},
         DecodeTextCase{"EmptyFileIsEmpty", "", u""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 #include "engine/text_file_search.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,19 +13,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_directory_lister.h"
@@ -34,10 +33,10 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using testing::FakeDirectoryLister;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::UnorderedElementsAre;
-using testing::FakeDirectoryLister;
 
 // Counts its calls; allows a close from the closeAt-th call on (0: never).
 class RecordingPump : public EventPump {
@@ -182,7 +181,7 @@ TEST(TextFileSearch, NeverOpensOrListsAPipeNamedLikeAText) {
 
 TEST(TextFileSearch, KeepsTheListedBytesSoThePathOpensTheSameFileAgain) {
   TempTree tree;
-  const std::string folder = "\x95\x5c";         // a Shift_JIS name ending in 0x5C
+  const std::string folder = "\x95\x5c";            // a Shift_JIS name ending in 0x5C
   const std::string name = "\x83\x81\x83\x82.txt";  // not UTF-8
   tree.File(folder + "/" + name, 1234);
   PosixDirectoryLister lister;
@@ -216,7 +215,8 @@ std::vector<std::string> LinesFromChild(const std::function<std::vector<std::str
     ::close(fds[0]);
     std::string out;
     for (const auto& line : fn()) out += line + "\n";
-    const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    const bool written =
+        ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
     ::_exit(written ? 0 : 3);
   }
   ::close(fds[1]);
@@ -293,7 +293,8 @@ MountedSearch SearchBesideAMountedTmpfs(const std::string& root, bool hideTable)
   if (child == 0) {
     ::close(fds[0]);
     auto report = [&](const std::string& line) {
-      const bool written = ::write(fds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      const bool written =
+          ::write(fds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
       ::_exit(written ? 0 : 3);
     };
     if (::unshare(CLONE_NEWNS) != 0)
@@ -526,19 +527,16 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   EXPECT_EQ(fs.OpenFolders(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFileSearch, MountPointsInTheTree,
-                         ::testing::Values(MountCase{"FromTheTable", true, false},
-                                           MountCase{"FromTheTableKindsNotListed", true, true},
-                                           MountCase{"WithoutTheTable", false, false},
-                                           MountCase{"WithoutTheTableKindsNotListed", false, true},
-                                           MountCase{"WithoutTheRootsResolvedPath", true, false,
-                                                     false},
-                                           MountCase{"FromTheTableByAPool", true, false, true, 3},
-                                           MountCase{"FromTheTableKindsNotListedByAPool", true,
-                                                     true, true, 3}),
-                         [](const ::testing::TestParamInfo<MountCase>& info) {
-                           return info.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    TextFileSearch, MountPointsInTheTree,
+    ::testing::Values(MountCase{"FromTheTable", true, false},
+                      MountCase{"FromTheTableKindsNotListed", true, true},
+                      MountCase{"WithoutTheTable", false, false},
+                      MountCase{"WithoutTheTableKindsNotListed", false, true},
+                      MountCase{"WithoutTheRootsResolvedPath", true, false, false},
+                      MountCase{"FromTheTableByAPool", true, false, true, 3},
+                      MountCase{"FromTheTableKindsNotListedByAPool", true, true, true, 3}),
+    [](const ::testing::TestParamInfo<MountCase>& info) { return info.param.label; });
 
 TEST(TextFileSearch, SkipsMountPointsBelowItsStartButSearchesTheOneItStartsAt) {
   FakeDirectoryLister fs;
@@ -613,10 +611,8 @@ TEST_P(CloseDuringSearch, EndsTheWholeSearchAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextFileSearch, CloseDuringSearch,
-    ::testing::Values(CloseCase{1, {}, {}},
-                      CloseCase{2, {"/r/a.txt"}, {"/r/"}},
+    ::testing::Values(CloseCase{1, {}, {}}, CloseCase{2, {"/r/a.txt"}, {"/r/"}},
                       CloseCase{3, {"/r/a.txt", "/r/s/b.txt"}, {"/r/", "/r/s/"}}));
-
 
 // --- The pool of workers against the one-folder walk (real file system) ---
 
@@ -667,9 +663,12 @@ void PrintTo(const TreeShape& c, std::ostream* os) { *os << c.label; }
 Expected Generate(TempTree& tree, const TreeShape& shape) {
   std::mt19937 random(shape.seed);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> stems = {"a", "memo", "sp ace", "nl\nline", "\x95\x5c", "back\\slash",
-                                          "\xff\xfe", std::string(180, 'l'), ""};
-  const std::vector<std::string> endings = {".txt", ".txt", ".txt", ".TXT", ".txt.bak", ".text", ""};
+  const std::vector<std::string> stems = {
+      "a",        "memo",        "sp ace",   "nl\nline",
+      "\x95\x5c", "back\\slash", "\xff\xfe", std::string(180, 'l'),
+      ""};
+  const std::vector<std::string> endings = {".txt",     ".txt",  ".txt", ".TXT",
+                                            ".txt.bak", ".text", ""};
   const std::vector<std::size_t> sizes = {0, 999, 1000, 4321, 10000, 10001, 2000};
   std::vector<std::pair<std::string, int>> folders{{"", 0}};
   Expected expected;
@@ -766,10 +765,8 @@ TEST_P(PoolAgainstOneFolderWalk, FindsTheSameTextsInTheSameOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextFileSearch, PoolAgainstOneFolderWalk,
-    ::testing::Values(TreeShape{"Small", 1, 30, 3, 6, 0},
-                      TreeShape{"Bushy", 2, 400, 6, 4, 0},
-                      TreeShape{"Deep", 3, 300, 150, 2, 0},
-                      TreeShape{"Flat", 4, 500, 1, 2, 0},
+    ::testing::Values(TreeShape{"Small", 1, 30, 3, 6, 0}, TreeShape{"Bushy", 2, 400, 6, 4, 0},
+                      TreeShape{"Deep", 3, 300, 150, 2, 0}, TreeShape{"Flat", 4, 500, 1, 2, 0},
                       TreeShape{"BushyPastTheBudget", 5, 400, 8, 3, 2},
                       TreeShape{"DeepPastTheBudget", 6, 300, 120, 2, 1}),
     [](const ::testing::TestParamInfo<TreeShape>& info) { return info.param.label; });
@@ -801,8 +798,9 @@ TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors)
   }
   auto underLimit = [&](int workers) {
     return LinesFromChild([&] {
-      const struct rlimit limit{64, 64};
-      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::vector<std::string>{"setrlimit failed"};
+      const struct rlimit limit { 64, 64 };
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::vector<std::string>{"setrlimit failed"};
       const int before = OpenDescriptors();
       auto found = SearchWith(workers, tree.Root());
       if (OpenDescriptors() != before) found.push_back("descriptors left open");
@@ -842,7 +840,8 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
   TempTree tree(InMemory());
   constexpr int kTexts = 100 * 200;
   for (int i = 0; i < 100; ++i)
-    for (int j = 0; j < 200; ++j) tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+    for (int j = 0; j < 200; ++j)
+      tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
   PosixDirectoryLister lister;
   RecordingPump pump;
   pump.closeAt = 2;  // the first handling of events once the workers run
@@ -916,8 +915,8 @@ TEST(TextFileSearch, PoolStartsWithTheCoresItMayRunOnWithinItsCap) {
       PosixDirectoryLister lister;
       PosixDirectoryLister capped;
       capped.SetSearchWorkers(1);
-      seen.push_back(std::to_string(cores) + " " + std::to_string(lister.SearchFirstWorkers()) + " " +
-                     std::to_string(capped.SearchFirstWorkers()));
+      seen.push_back(std::to_string(cores) + " " + std::to_string(lister.SearchFirstWorkers()) +
+                     " " + std::to_string(capped.SearchFirstWorkers()));
     }
     return seen;
   });
@@ -939,7 +938,8 @@ TEST(TextFileSearch, PoolStartsWithTheCoresItMayRunOnWithinItsCap) {
 TEST(TextFileSearch, PoolThatNeverWaitsOnADiskKeepsItsFirstWorkers) {
   TempTree tree(InMemory());
   for (int i = 0; i < 100; ++i)
-    for (int j = 0; j < 100; ++j) tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+    for (int j = 0; j < 100; ++j)
+      tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
   const auto one = SearchWith(1, tree.Root());
   for (const int first : {1, 2}) {
     const PoolGrowth growth = SearchWatchingThreads(tree.Root(), first, kSearchWorkers);
@@ -955,7 +955,9 @@ TEST(TextFileSearch, PoolThatNeverWaitsOnADiskKeepsItsFirstWorkers) {
 // workers seen, or "skip" and why.
 std::vector<std::string> SearchAFreshlyMountedDisk(int folders, int first, int most) {
   return LinesFromChild([&]() -> std::vector<std::string> {
-    auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+    auto run = [](const std::string& command) {
+      return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    };
     if (::geteuid() != 0) return {"skip mounting needs root"};
     if (!run("command -v mkfs.ext4")) return {"skip no mkfs.ext4"};
     if (::unshare(CLONE_NEWNS) != 0) return {std::string("skip unshare: ") + std::strerror(errno)};

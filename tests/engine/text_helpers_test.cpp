@@ -29,10 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, Paths,
     ::testing::Values(PathCase{"/opt/pelorin/pelorin", "/opt/pelorin/", "/opt/pelorin/pelorin/"},
                       PathCase{"/pelorin", "/", "/pelorin/"},
-                      PathCase{"/home/ann//", "/home/ann//", "/home/ann/"},
-                      PathCase{"/", "/", "/"},
-                      PathCase{"//", "//", "/"},
-                      PathCase{"pelorin", "./", "pelorin/"},
+                      PathCase{"/home/ann//", "/home/ann//", "/home/ann/"}, PathCase{"/", "/", "/"},
+                      PathCase{"//", "//", "/"}, PathCase{"pelorin", "./", "pelorin/"},
                       PathCase{"", "./", "/"}));
 
 std::vector<std::u16string> Lines(std::u16string_view text) {
@@ -50,13 +48,14 @@ struct LinesCase {
 
 class LineSplitting : public ::testing::TestWithParam<LinesCase> {};
 
-TEST_P(LineSplitting, CutsAtEveryKindOfBreak) { EXPECT_EQ(Lines(GetParam().text), GetParam().lines); }
+TEST_P(LineSplitting, CutsAtEveryKindOfBreak) {
+  EXPECT_EQ(Lines(GetParam().text), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, LineSplitting,
     ::testing::Values(
-        LinesCase{"empty", u"", {}},
-        LinesCase{"no break", u"あい", {u"あい"}},
+        LinesCase{"empty", u"", {}}, LinesCase{"no break", u"あい", {u"あい"}},
         LinesCase{"final CR LF adds no line", u"あ\r\n", {u"あ"}},
         LinesCase{"CR LF, lone CR, lone LF", u"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
         LinesCase{"LF CR is two breaks", u"a\n\rb", {u"a", u"", u"b"}},

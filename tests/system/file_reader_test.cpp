@@ -1,9 +1,9 @@
 // Reading a question text whole: only regular files, never more than the
 // limit, and nothing opened before its kind is known.
 
-#include "system/posix_file_reader.h"
-
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,9 +19,7 @@
 #include <ostream>
 #include <string>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "system/posix_file_reader.h"
 #include "tests/engine/open_watch.h"
 #include "tests/engine/scratch_folder.h"
 
@@ -49,8 +47,8 @@ struct ReadCase {
   // Puts something at path inside folder; gives what path leads to when
   // that can be watched for opens, or "".
   std::function<std::string(const std::string& folder, const std::string& path)> make;
-  int error;                 // 0: read whole
-  std::uint64_t size;        // the bytes read, when read whole
+  int error;           // 0: read whole
+  std::uint64_t size;  // the bytes read, when read whole
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -85,62 +83,64 @@ TEST_P(ReadWholeFileTest, ReadsARegularFileUpToTheLimitAndRefusesAnythingElseUno
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadWholeFileTest,
-    ::testing::Values(
-        ReadCase{"AQuestionText",
-                 [](const std::string&, const std::string& path) {
-                   MakeFile(path, 5000);
-                   return std::string();
-                 },
-                 0, 5000},
-        ReadCase{"AFileOfExactly64KiB",
-                 [](const std::string&, const std::string& path) {
-                   MakeFile(path, 65536);
-                   return std::string();
-                 },
-                 0, 65536},
-        ReadCase{"AFileOneByteOver64KiB",
-                 [](const std::string&, const std::string& path) {
-                   MakeFile(path, 65537);
-                   return path;
-                 },
-                 EFBIG, 0},
-        ReadCase{"ASparseFileOfFourGibibytes",
-                 [](const std::string&, const std::string& path) {
-                   MakeFile(path, std::uint64_t{4} << 30, /*sparse=*/true);
-                   return path;
-                 },
-                 EFBIG, 0},
-        ReadCase{"ALinkToATextIsFollowed",
-                 [](const std::string& folder, const std::string& path) {
-                   MakeFile(folder + "/real.txt", 1500);
-                   EXPECT_EQ(::symlink("real.txt", path.c_str()), 0);
-                   return std::string();
-                 },
-                 0, 1500},
-        ReadCase{"AMissingFile", [](const std::string&, const std::string&) { return std::string(); },
-                 ENOENT, 0},
-        ReadCase{"AFolder",
-                 [](const std::string&, const std::string& path) {
-                   EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
-                   return path;
-                 },
-                 EISDIR, 0},
-        ReadCase{"APipe",
-                 [](const std::string&, const std::string& path) {
-                   EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
-                   return path;
-                 },
-                 EINVAL, 0},
-        ReadCase{"ALinkToADeviceNode",
-                 [](const std::string& folder, const std::string& path) {
-                   // A node of its own where the test may make one, so that
-                   // nobody else's opens are counted.
-                   const std::string node = folder + "/zero";
-                   const bool own = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
-                   EXPECT_EQ(::symlink(own ? node.c_str() : "/dev/zero", path.c_str()), 0);
-                   return own ? node : std::string();
-                 },
-                 EINVAL, 0}),
+    ::testing::Values(ReadCase{"AQuestionText",
+                               [](const std::string&, const std::string& path) {
+                                 MakeFile(path, 5000);
+                                 return std::string();
+                               },
+                               0, 5000},
+                      ReadCase{"AFileOfExactly64KiB",
+                               [](const std::string&, const std::string& path) {
+                                 MakeFile(path, 65536);
+                                 return std::string();
+                               },
+                               0, 65536},
+                      ReadCase{"AFileOneByteOver64KiB",
+                               [](const std::string&, const std::string& path) {
+                                 MakeFile(path, 65537);
+                                 return path;
+                               },
+                               EFBIG, 0},
+                      ReadCase{"ASparseFileOfFourGibibytes",
+                               [](const std::string&, const std::string& path) {
+                                 MakeFile(path, std::uint64_t{4} << 30, /*sparse=*/true);
+                                 return path;
+                               },
+                               EFBIG, 0},
+                      ReadCase{"ALinkToATextIsFollowed",
+                               [](const std::string& folder, const std::string& path) {
+                                 MakeFile(folder + "/real.txt", 1500);
+                                 EXPECT_EQ(::symlink("real.txt", path.c_str()), 0);
+                                 return std::string();
+                               },
+                               0, 1500},
+                      ReadCase{"AMissingFile",
+                               [](const std::string&, const std::string&) { return std::string(); },
+                               ENOENT, 0},
+                      ReadCase{"AFolder",
+                               [](const std::string&, const std::string& path) {
+                                 EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
+                                 return path;
+                               },
+                               EISDIR, 0},
+                      ReadCase{"APipe",
+                               [](const std::string&, const std::string& path) {
+                                 EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+                                 return path;
+                               },
+                               EINVAL, 0},
+                      ReadCase{"ALinkToADeviceNode",
+                               [](const std::string& folder, const std::string& path) {
+                                 // A node of its own where the test may make one, so that
+                                 // nobody else's opens are counted.
+                                 const std::string node = folder + "/zero";
+                                 const bool own =
+                                     ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+                                 EXPECT_EQ(
+                                     ::symlink(own ? node.c_str() : "/dev/zero", path.c_str()), 0);
+                                 return own ? node : std::string();
+                               },
+                               EINVAL, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What the opened file says of itself, through the system-call seam ---
@@ -199,13 +199,12 @@ TEST_P(GrowingFileTest, IsRefusedOnceWhatIsReadPassesTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Growth, GrowingFileTest,
-    ::testing::Values(GrowthCase{"To64KiB", 65536, false},
-                      GrowthCase{"OneBytePast64KiB", 65537, true},
-                      GrowthCase{"ToTwiceTheLimit", 131072, true},
-                      GrowthCase{"ToAGibibyte", std::uint64_t{1} << 30, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Growth, GrowingFileTest,
+                         ::testing::Values(GrowthCase{"To64KiB", 65536, false},
+                                           GrowthCase{"OneBytePast64KiB", 65537, true},
+                                           GrowthCase{"ToTwiceTheLimit", 131072, true},
+                                           GrowthCase{"ToAGibibyte", std::uint64_t{1} << 30, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class FstatFailureTest : public ::testing::TestWithParam<int> {};
 

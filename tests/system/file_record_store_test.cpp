@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,26 +17,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "tests/engine/file_size_limit.h"
 #include "tests/engine/open_watch.h"
 #include "tests/engine/scratch_folder.h"
-
-#include "tests/engine/file_size_limit.h"
 
 namespace pelorin {
 
@@ -45,12 +43,12 @@ void PrintTo(const GameRecord& r, std::ostream* os) {
 
 namespace {
 
-using ::testing::HasSubstr;
-using testing::OpenWatch;
-using testing::ScratchFolder;
-using ::testing::IsEmpty;
-using ::testing::Optional;
 using testing::FileSizeLimit;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::OpenWatch;
+using ::testing::Optional;
+using testing::ScratchFolder;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
@@ -115,20 +113,20 @@ TEST_P(RecordContentTest, ReadsTheFirstTwelveBytesAndLeavesTheRestZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, RecordContentTest,
-    ::testing::Values(
-        ContentCase{"EmptyFileIsAllZero", "", GameRecord{0, 0, 0}},
-        ContentCase{"TwelveBytesAreThreeLittleEndianFields", kFiveThreeEightySevenHundred,
-                    GameRecord{5, 380, 700}},
-        ContentCase{"SixBytesFillTheFirstFieldAndTheLowHalfOfTheSecond",
-                    Bytes({0x05, 0, 0, 0, 0x34, 0x12}), GameRecord{5, 0x1234, 0}},
-        ContentCase{"ElevenBytesLeaveTheTopByteOfTheHighScoreZero",
-                    Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF}), GameRecord{1, 2, 0x00FFFFFF}},
-        ContentCase{"BytesAfterTheTwelfthDoNotCount",
-                    kFiveThreeEightySevenHundred + Bytes({9, 9, 9, 9, 9, 9, 9, 9}),
-                    GameRecord{5, 380, 700}},
-        ContentCase{"ValuesAreSignedAndTakenUnchecked",
-                    Bytes({0x0B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}),
-                    GameRecord{11, -1, INT32_MIN}}),
+    ::testing::Values(ContentCase{"EmptyFileIsAllZero", "", GameRecord{0, 0, 0}},
+                      ContentCase{"TwelveBytesAreThreeLittleEndianFields",
+                                  kFiveThreeEightySevenHundred, GameRecord{5, 380, 700}},
+                      ContentCase{"SixBytesFillTheFirstFieldAndTheLowHalfOfTheSecond",
+                                  Bytes({0x05, 0, 0, 0, 0x34, 0x12}), GameRecord{5, 0x1234, 0}},
+                      ContentCase{"ElevenBytesLeaveTheTopByteOfTheHighScoreZero",
+                                  Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF}),
+                                  GameRecord{1, 2, 0x00FFFFFF}},
+                      ContentCase{"BytesAfterTheTwelfthDoNotCount",
+                                  kFiveThreeEightySevenHundred + Bytes({9, 9, 9, 9, 9, 9, 9, 9}),
+                                  GameRecord{5, 380, 700}},
+                      ContentCase{"ValuesAreSignedAndTakenUnchecked",
+                                  Bytes({0x0B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}),
+                                  GameRecord{11, -1, INT32_MIN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Names that are no record ---
@@ -194,7 +192,8 @@ ReadOutcome ReadAsAnOrdinaryUser(FileRecordStore& store, const std::string& path
     ::close(fds[0]);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
     const ReadOutcome outcome = read();
-    const bool written = ::write(fds[1], why.data(), why.size()) == static_cast<ssize_t>(why.size());
+    const bool written =
+        ::write(fds[1], why.data(), why.size()) == static_cast<ssize_t>(why.size());
     ::_exit(written ? static_cast<int>(outcome) : 98);
   }
   ::close(fds[1]);
@@ -276,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                    sockaddr_un address{};
                    address.sun_family = AF_UNIX;
                    std::strncpy(address.sun_path, record.c_str(), sizeof address.sun_path - 1);
-                   EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                   EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                             0);
                    ::close(s);
                    return record;
                  },
@@ -323,7 +323,6 @@ bool HoldsForAnOrdinaryUser(const std::function<bool()>& check) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-
 TEST_F(FileRecordStoreTest, SavingCreatesTheDataFolderWithItsMissingParents) {
   const std::string path = scratch_.path() + "/a/b/data/record.dat";
   store_.Write(path, GameRecord{1, 0, 500});
@@ -355,7 +354,9 @@ struct Ownership {
   uid_t uid;
   gid_t gid;
   mode_t mode;
-  bool operator==(const Ownership& o) const { return uid == o.uid && gid == o.gid && mode == o.mode; }
+  bool operator==(const Ownership& o) const {
+    return uid == o.uid && gid == o.gid && mode == o.mode;
+  }
 };
 void PrintTo(const Ownership& o, std::ostream* os) {
   *os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
@@ -498,7 +499,9 @@ TEST_F(FileRecordStoreTest, APlayerOutsideTheRecordsGroupKeepsTheirOwnGroup) {
   ASSERT_EQ(::chown(RecordPath().c_str(), kOtherPlayer, kSharedGroup), 0);
   ASSERT_EQ(::chmod(RecordPath().c_str(), 0666), 0);
 
-  EXPECT_TRUE(HoldsForThePlayer({}, [&] { return Saves(store_, RecordPath(), GameRecord{1, 0, 500}); }));
+  EXPECT_TRUE(HoldsForThePlayer({}, [&] {
+    return Saves(store_, RecordPath(), GameRecord{1, 0, 500});
+  }));
 
   EXPECT_EQ(OwnershipOf(RecordPath()), (Ownership{kPlayer, kPlayersGroup, 0666}));
 }
@@ -510,9 +513,9 @@ struct LinkCase {
   const char* name;
   bool dataIsTheLink;  // the data folder is the link, else record.dat is
   uid_t linkOwner;
-  uid_t targetOwner;   // of the file and the folder the link leads to
+  uid_t targetOwner;  // of the file and the folder the link leads to
   bool targetExists;
-  bool byThePlayer;    // else by root
+  bool byThePlayer;  // else by root
   bool written;
 };
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -526,7 +529,8 @@ TEST_P(LinkOwnerTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheSavingUsers) {
   ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
   const std::string elsewhere = scratch_.path() + "/elsewhere";
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
-  ASSERT_EQ(::chown(elsewhere.c_str(), c.targetOwner, c.targetOwner == root ? 0 : kPlayersGroup), 0);
+  ASSERT_EQ(::chown(elsewhere.c_str(), c.targetOwner, c.targetOwner == root ? 0 : kPlayersGroup),
+            0);
   std::string link;
   std::string target;
   if (c.dataIsTheLink) {
@@ -535,7 +539,8 @@ TEST_P(LinkOwnerTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheSavingUsers) {
     ASSERT_EQ(::symlink("elsewhere", link.c_str()), 0);
   } else {
     MakeDataFolder();
-    ASSERT_EQ(::chown(DataFolder().c_str(), c.linkOwner, c.linkOwner == root ? 0 : kPlayersGroup), 0);
+    ASSERT_EQ(::chown(DataFolder().c_str(), c.linkOwner, c.linkOwner == root ? 0 : kPlayersGroup),
+              0);
     link = RecordPath();
     target = elsewhere + "/real.dat";
     ASSERT_EQ(::symlink("../elsewhere/real.dat", link.c_str()), 0);
@@ -550,9 +555,9 @@ TEST_P(LinkOwnerTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheSavingUsers) {
   const auto dataBefore = Entries(DataFolder());
 
   const GameRecord record{1, 380, 900};
-  const bool saved = c.byThePlayer
-                         ? HoldsForThePlayer({}, [&] { return Saves(store_, RecordPath(), record); })
-                         : Saves(store_, RecordPath(), record);
+  const bool saved =
+      c.byThePlayer ? HoldsForThePlayer({}, [&] { return Saves(store_, RecordPath(), record); })
+                    : Saves(store_, RecordPath(), record);
 
   EXPECT_EQ(saved, c.written);
   struct stat info {};
@@ -629,7 +634,8 @@ TEST_F(FileRecordStoreTest, ADataFolderSwappedForALinkWhileRootSavesIsNeverWritt
   ::kill(racer, SIGKILL);
   ::waitpid(racer, nullptr, 0);
 
-  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own") << saved << " saved, " << refused << " refused";
+  EXPECT_EQ(FileBytes(victim + "/record.dat"), "root's own")
+      << saved << " saved, " << refused << " refused";
   EXPECT_THAT(Entries(victim), ::testing::ElementsAre("record.dat"));
 }
 
@@ -641,16 +647,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"RootsLinkToRootsFile", false, kRoot, kRoot, true, false, true},
         LinkCase{"PlayersLinkToRootsFile", false, kPlayer, kRoot, true, false, false},
         LinkCase{"RootsLinkToPlayersFile", false, kRoot, kPlayer, true, false, false},
-        LinkCase{"PlayersLinkToPlayersFileSavedByRoot", false, kPlayer, kPlayer, true, false, false},
-        LinkCase{"PlayersLinkToPlayersFileSavedByThePlayer", false, kPlayer, kPlayer, true, true, true},
+        LinkCase{"PlayersLinkToPlayersFileSavedByRoot", false, kPlayer, kPlayer, true, false,
+                 false},
+        LinkCase{"PlayersLinkToPlayersFileSavedByThePlayer", false, kPlayer, kPlayer, true, true,
+                 true},
         LinkCase{"RootsLinkToAMissingFileInRootsFolder", false, kRoot, kRoot, false, false, true},
-        LinkCase{"RootsLinkToAMissingFileInPlayersFolder", false, kRoot, kPlayer, false, false, false},
-        LinkCase{"PlayersLinkToAMissingFileInRootsFolder", false, kPlayer, kRoot, false, false, false},
+        LinkCase{"RootsLinkToAMissingFileInPlayersFolder", false, kRoot, kPlayer, false, false,
+                 false},
+        LinkCase{"PlayersLinkToAMissingFileInRootsFolder", false, kPlayer, kRoot, false, false,
+                 false},
         LinkCase{"DataIsRootsLinkToRootsFolder", true, kRoot, kRoot, true, false, true},
         LinkCase{"DataIsPlayersLinkToRootsFolder", true, kPlayer, kRoot, true, false, false},
         LinkCase{"DataIsRootsLinkToPlayersFolder", true, kRoot, kPlayer, true, false, false},
-        LinkCase{"DataIsPlayersLinkToPlayersFolderSavedByThePlayer", true, kPlayer, kPlayer, true, true,
-                 true}),
+        LinkCase{"DataIsPlayersLinkToPlayersFolderSavedByThePlayer", true, kPlayer, kPlayer, true,
+                 true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What a save removes beside the record ---
@@ -666,20 +676,21 @@ struct SweepCase {
   const char* name;
   std::string entry;  // its name in the data folder
   Kind kind;
-  long ageSeconds;    // how long ago it was last written
+  long ageSeconds;  // how long ago it was last written
   bool removed;
 };
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 // Sets the last change of the entry at path (not of what a link points to).
 void Age(const std::string& path, long seconds) {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const timespec times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-class StaleSweepTest : public FileRecordStoreTest, public ::testing::WithParamInterface<SweepCase> {};
+class StaleSweepTest : public FileRecordStoreTest,
+                       public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(StaleSweepTest, RemovesOnlyTheLeftOverNewFilesOfSaves) {
   const SweepCase& c = GetParam();
@@ -689,11 +700,21 @@ TEST_P(StaleSweepTest, RemovesOnlyTheLeftOverNewFilesOfSaves) {
   const std::string outside = scratch_.path() + "/outside";
   WriteFile(outside, "the player's");
   switch (c.kind) {
-    case Kind::File: WriteFile(entry, "half"); break;
-    case Kind::Folder: ASSERT_EQ(::mkdir(entry.c_str(), 0755), 0); break;
-    case Kind::Pipe: ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0); break;
-    case Kind::Link: ASSERT_EQ(::symlink(outside.c_str(), entry.c_str()), 0); break;
-    case Kind::SecondName: ASSERT_EQ(::link(outside.c_str(), entry.c_str()), 0); break;
+    case Kind::File:
+      WriteFile(entry, "half");
+      break;
+    case Kind::Folder:
+      ASSERT_EQ(::mkdir(entry.c_str(), 0755), 0);
+      break;
+    case Kind::Pipe:
+      ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0);
+      break;
+    case Kind::Link:
+      ASSERT_EQ(::symlink(outside.c_str(), entry.c_str()), 0);
+      break;
+    case Kind::SecondName:
+      ASSERT_EQ(::link(outside.c_str(), entry.c_str()), 0);
+      break;
   }
   Age(entry, c.ageSeconds);
 
@@ -722,32 +743,34 @@ INSTANTIATE_TEST_SUITE_P(
         // ended long ago.
         SweepCase{"MakerGoneTwoMinutesAgo", ".record.dat." + kGonePid + ".123456.tmp", Kind::File,
                   kTwoMinutes, true},
-        SweepCase{"MakerGoneNumberZero", ".record.dat." + kGonePid + ".0.tmp", Kind::File, kTwoMinutes,
-                  true},
-        SweepCase{"MakerGoneNineDigitNumber", ".record.dat." + kGonePid + ".999999999.tmp", Kind::File,
+        SweepCase{"MakerGoneNumberZero", ".record.dat." + kGonePid + ".0.tmp", Kind::File,
                   kTwoMinutes, true},
+        SweepCase{"MakerGoneNineDigitNumber", ".record.dat." + kGonePid + ".999999999.tmp",
+                  Kind::File, kTwoMinutes, true},
         // A save in progress in a copy this process cannot see.
         SweepCase{"MakerGoneButJustWritten", ".record.dat." + kGonePid + ".123456.tmp", Kind::File,
                   kJustNow, false},
         // A live maker may still be saving; an id held for hours is another process's.
         SweepCase{"MakerAliveTwoMinutes", ".record.dat." + kLivePid + ".123456.tmp", Kind::File,
                   kTwoMinutes, false},
-        SweepCase{"MakerAliveTwoHours", ".record.dat." + kLivePid + ".123456.tmp", Kind::File, kTwoHours,
-                  true},
+        SweepCase{"MakerAliveTwoHours", ".record.dat." + kLivePid + ".123456.tmp", Kind::File,
+                  kTwoHours, true},
         // The player's own files, however old.
         SweepCase{"Backup", ".record.dat.bak", Kind::File, kTwoHours, false},
         SweepCase{"Original", ".record.dat.orig", Kind::File, kTwoHours, false},
-        SweepCase{"CopyOfANewFile", ".record.dat." + kGonePid + ".123456.tmp.bak", Kind::File, kTwoHours,
-                  false},
+        SweepCase{"CopyOfANewFile", ".record.dat." + kGonePid + ".123456.tmp.bak", Kind::File,
+                  kTwoHours, false},
         SweepCase{"NoSuffix", ".record.dat." + kGonePid + ".123456", Kind::File, kTwoHours, false},
-        SweepCase{"OtherSuffix", ".record.dat." + kGonePid + ".123456.TMP", Kind::File, kTwoHours, false},
+        SweepCase{"OtherSuffix", ".record.dat." + kGonePid + ".123456.TMP", Kind::File, kTwoHours,
+                  false},
         SweepCase{"NoNumber", ".record.dat." + kGonePid + "..tmp", Kind::File, kTwoHours, false},
         SweepCase{"NoProcess", ".record.dat..123456.tmp", Kind::File, kTwoHours, false},
         SweepCase{"ProcessZero", ".record.dat.0.123456.tmp", Kind::File, kTwoHours, false},
         SweepCase{"LetterInTheProcess", ".record.dat.1x.123456.tmp", Kind::File, kTwoHours, false},
-        SweepCase{"TenDigitNumber", ".record.dat." + kGonePid + ".1234567890.tmp", Kind::File, kTwoHours,
+        SweepCase{"TenDigitNumber", ".record.dat." + kGonePid + ".1234567890.tmp", Kind::File,
+                  kTwoHours, false},
+        SweepCase{"ThreeNumbers", ".record.dat." + kGonePid + ".1.2.tmp", Kind::File, kTwoHours,
                   false},
-        SweepCase{"ThreeNumbers", ".record.dat." + kGonePid + ".1.2.tmp", Kind::File, kTwoHours, false},
         SweepCase{"WithoutTheDot", "record.dat." + kGonePid + ".123456.tmp", Kind::File, kTwoHours,
                   false},
         // The right name on something a save never makes.
@@ -853,23 +876,22 @@ TEST_P(SaveDescriptorTest, ASaveClosesEveryDescriptorItOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveDescriptorTest,
-    ::testing::Values(
-        SaveCase{"CreatingTheRecordAndItsFolder",
-                 [](const std::string&, const std::string&) { return false; }},
-        SaveCase{"ReplacingARecordBesideOtherFiles",
-                 [](const std::string& folder, const std::string& record) {
-                   EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
-                   WriteFile(record, kFiveThreeEightySevenHundred);
-                   WriteFile(folder + "/.record.dat.1.2.tmp", "");
-                   WriteFile(folder + "/notes.txt", "x");
-                   return false;
-                 }},
-        SaveCase{"RefusedOverAFolderNamedRecordDat",
-                 [](const std::string& folder, const std::string& record) {
-                   EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
-                   EXPECT_EQ(::mkdir(record.c_str(), 0755), 0);
-                   return true;
-                 }}),
+    ::testing::Values(SaveCase{"CreatingTheRecordAndItsFolder",
+                               [](const std::string&, const std::string&) { return false; }},
+                      SaveCase{"ReplacingARecordBesideOtherFiles",
+                               [](const std::string& folder, const std::string& record) {
+                                 EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                                 WriteFile(record, kFiveThreeEightySevenHundred);
+                                 WriteFile(folder + "/.record.dat.1.2.tmp", "");
+                                 WriteFile(folder + "/notes.txt", "x");
+                                 return false;
+                               }},
+                      SaveCase{"RefusedOverAFolderNamedRecordDat",
+                               [](const std::string& folder, const std::string& record) {
+                                 EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                                 EXPECT_EQ(::mkdir(record.c_str(), 0755), 0);
+                                 return true;
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileRecordStoreTest, SavingThroughALinkReplacesTheFileItPointsToAndKeepsTheLink) {

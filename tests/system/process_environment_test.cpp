@@ -3,6 +3,8 @@
 
 #include "system/process_environment.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +14,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "tests/engine/scratch_folder.h"
 
@@ -26,7 +25,8 @@ using testing::ScratchFolder;
 
 TEST(ProcessEnvironment, ReadsTheProcesssVariablesAndAccount) {
   ::setenv("PELORIN_TEST_VARIABLE", "", 1);
-  EXPECT_THAT(ProcessEnvironment::Instance().Variable("PELORIN_TEST_VARIABLE"), Optional(std::string()));
+  EXPECT_THAT(ProcessEnvironment::Instance().Variable("PELORIN_TEST_VARIABLE"),
+              Optional(std::string()));
   ::setenv("PELORIN_TEST_VARIABLE", "a value", 1);
   EXPECT_THAT(ProcessEnvironment::Instance().Variable("PELORIN_TEST_VARIABLE"),
               Optional(std::string("a value")));
@@ -59,8 +59,8 @@ TEST_P(IsRegularFileTest, TellsARegularFileLinksFollowedFromAnythingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Names, IsRegularFileTest,
     ::testing::Values(
-        FileCase{"ARegularFile", [](const std::string&, const std::string& path) { MakeFile(path); },
-                 true},
+        FileCase{"ARegularFile",
+                 [](const std::string&, const std::string& path) { MakeFile(path); }, true},
         FileCase{"AnEmptyRegularFile",
                  [](const std::string&, const std::string& path) { std::ofstream{path}; }, true},
         FileCase{"ALinkToARegularFile",

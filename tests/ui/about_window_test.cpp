@@ -1,6 +1,8 @@
 // The About window, the two commands that open documents, and the desktop
 // opener behind them.
 
+#include "ui/about_window.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,6 @@
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/named_child.h"
-#include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -56,7 +57,9 @@ QLabel* Logo(const AboutWindow& w) { return Named<QLabel>(&w, "ImageRogo"); }
 QLabel* Title(const AboutWindow& w) { return Named<QLabel>(&w, "Label1"); }
 QLabel* Address(const AboutWindow& w) { return Named<QLabel>(&w, "Label2"); }
 
-QColor AddressColour(const AboutWindow& form) { return Address(form)->palette().color(QPalette::WindowText); }
+QColor AddressColour(const AboutWindow& form) {
+  return Address(form)->palette().color(QPalette::WindowText);
+}
 
 // Sends a pointer movement to the window at a client point, through the
 // window system as a real one comes, so Qt picks the widget under it.
@@ -99,7 +102,8 @@ struct BothWindows {
   pelorin::testing::FakeRecordStore records;
   RecordingOpener opener;
   pelorin::ui::MainWindow form1{
-      pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"}, opener};
+      pelorin::GameServices{random, directories, files, records, "/opt/ペロリン/bin/pelorin"},
+      opener};
   AboutWindow form2{opener, kAddress, &form1};
 
   BothWindows() {
@@ -171,7 +175,8 @@ class AboutWindowTest : public QObject {
     // Auto-size: each label is exactly as big as its caption needs.
     QCOMPARE(Title(form)->size(), Title(form)->sizeHint());
     QCOMPARE(Address(form)->size(), Address(form)->sizeHint());
-    QVERIFY(Title(form)->width() >= Title(form)->fontMetrics().horizontalAdvance(Title(form)->text()));
+    QVERIFY(Title(form)->width() >=
+            Title(form)->fontMetrics().horizontalAdvance(Title(form)->text()));
     QCOMPARE(form.childAt(CentreOf(Title(form))), Title(form));
     QCOMPARE(form.childAt(CentreOf(Address(form))), Address(form));
     QCOMPARE(form.childAt(CentreOf(Logo(form))), Logo(form));
@@ -186,8 +191,8 @@ class AboutWindowTest : public QObject {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     QTest::addColumn<bool>("underline");
-    QTest::newRow("title") << "Label1" << QStringLiteral("Pelorin\u3000Ver 1.00 ") << 24 << true << true
-                           << false;
+    QTest::newRow("title") << "Label1" << QStringLiteral("Pelorin\u3000Ver 1.00 ") << 24 << true
+                           << true << false;
     QTest::newRow("address") << "Label2" << kAddress << 16 << false << false << true;
   }
 
@@ -214,7 +219,8 @@ class AboutWindowTest : public QObject {
   void addressLabelGrowsToTheRightOfItsFixedLeftEdge() {
     RecordingOpener opener;
     AboutWindow shortOne(opener, QStringLiteral("https://a.example/"), nullptr);
-    AboutWindow longOne(opener, QStringLiteral("https://pelorin.example.org/games/count/"), nullptr);
+    AboutWindow longOne(opener, QStringLiteral("https://pelorin.example.org/games/count/"),
+                        nullptr);
     QCOMPARE(Address(shortOne)->x(), 144);
     QCOMPARE(Address(longOne)->x(), 144);
     QVERIFY(Address(longOne)->width() > Address(shortOne)->width());
@@ -230,7 +236,8 @@ class AboutWindowTest : public QObject {
     QCOMPARE(Logo(form)->pixmap().size(), QSize(201, 30));
 
     const QImage window = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage stretched = Landscape(form)->pixmap()
+    const QImage stretched = Landscape(form)
+                                 ->pixmap()
                                  .toImage()
                                  .scaled(401, 129, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
@@ -257,7 +264,8 @@ class AboutWindowTest : public QObject {
     label->hide();
     const QImage without = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     // Most of a caption's box is not ink; an opaque label would cover it all.
-    const double share = SharedShare(withLabel, without, label->geometry().intersected(form.rect()));
+    const double share =
+        SharedShare(withLabel, without, label->geometry().intersected(form.rect()));
     QVERIFY2(share > 0.5, qPrintable(QString::number(share)));
     QVERIFY(share < 1.0);
   }
@@ -329,7 +337,8 @@ class AboutWindowTest : public QObject {
       QCOMPARE(form.grab().toImage(), atTitle);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), Title(form));
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the address, as the player leaves it
+      QTest::keyClick(QApplication::focusWidget(),
+                      Qt::Key_Tab);  // the address, as the player leaves it
       QVERIFY(form.close());
     }
     QVERIFY(opener.addresses.isEmpty());
@@ -380,7 +389,8 @@ class AboutWindowTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The whole window, frame and all, stands in the middle of the screen.
-    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    const QPoint offCentre =
+        form.frameGeometry().center() - form.screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     form.move(30, 40);
@@ -398,7 +408,8 @@ class AboutWindowTest : public QObject {
     RecordingOpener& opener = w.opener;
 
     Named<QAction>(&form1, "Help2")->trigger();
-    QCOMPARE(opener.files, QList<QByteArray>{QStringLiteral("/opt/ペロリン/bin/作品について.txt").toUtf8()});
+    QCOMPARE(opener.files,
+             QList<QByteArray>{QStringLiteral("/opt/ペロリン/bin/作品について.txt").toUtf8()});
 
     AboutCloser closer(form2);
     Named<QAction>(&form1, "About1")->trigger();
@@ -423,7 +434,8 @@ class AboutWindowTest : public QObject {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("exec")));
 
     AboutCloser closer(form2);
-    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(Named<QAction>(&form1, "About1"));
+    QAccessibleInterface* about =
+        QAccessible::queryAccessibleInterface(Named<QAction>(&form1, "About1"));
     QVERIFY(about && about->actionInterface());
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -449,7 +461,8 @@ class AboutWindowTest : public QObject {
     Named<QTimer>(&form1, "Timer1")->stop();  // no start-up search in this test
     Named<QAction>(&form1, "Help2")->trigger();
     QCOMPARE(opener.files,
-             QList<QByteArray>{QByteArray::fromStdString(folder) + "\xE4\xBD\x9C\xE5\x93\x81"
+             QList<QByteArray>{QByteArray::fromStdString(folder) +
+                               "\xE4\xBD\x9C\xE5\x93\x81"
                                "\xE3\x81\xAB\xE3\x81\xA4\xE3\x81\x84\xE3\x81\xA6.txt"});
   }
 
@@ -489,7 +502,8 @@ class AboutWindowTest : public QObject {
 
     pelorin::ui::DesktopOpener opener;
     opener.OpenFile(QFile::encodeName(help));
-    opener.OpenFile(QFile::encodeName(dir.filePath(QStringLiteral("ない.txt"))));  // missing: nothing is opened
+    opener.OpenFile(
+        QFile::encodeName(dir.filePath(QStringLiteral("ない.txt"))));  // missing: nothing is opened
     opener.OpenAddress(kAddress);
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -1,9 +1,9 @@
 // The access-key markup read from captions: what is shown and which
 // characters are marked.
 
-#include <QtTest>
-
 #include "ui/access_key.h"
+
+#include <QtTest>
 
 using pelorin::ui::AccessKeyOf;
 using pelorin::ui::ReadAccessKeyMarkup;
@@ -17,23 +17,28 @@ class AccessKeyTest : public QObject {
     QTest::addColumn<QList<qsizetype>>("marked");
     QTest::addColumn<QString>("key");
     QTest::newRow("key in parentheses")
-        << QStringLiteral("ヘルプ(&H)") << QStringLiteral("ヘルプ(H)") << QList<qsizetype>{4} << QStringLiteral("H");
-    QTest::newRow("key first") << QStringLiteral("&File") << QStringLiteral("File") << QList<qsizetype>{0}
-                               << QStringLiteral("F");
-    QTest::newRow("key last") << QStringLiteral("Of&f") << QStringLiteral("Off") << QList<qsizetype>{2}
-                              << QStringLiteral("f");
+        << QStringLiteral("ヘルプ(&H)") << QStringLiteral("ヘルプ(H)") << QList<qsizetype>{4}
+        << QStringLiteral("H");
+    QTest::newRow("key first") << QStringLiteral("&File") << QStringLiteral("File")
+                               << QList<qsizetype>{0} << QStringLiteral("F");
+    QTest::newRow("key last") << QStringLiteral("Of&f") << QStringLiteral("Off")
+                              << QList<qsizetype>{2} << QStringLiteral("f");
     QTest::newRow("a doubled ampersand is one, unmarked")
-        << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit") << QList<qsizetype>{} << QString();
+        << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit") << QList<qsizetype>{}
+        << QString();
     QTest::newRow("a doubled ampersand before a key")
-        << QStringLiteral("&&&H") << QStringLiteral("&H") << QList<qsizetype>{1} << QStringLiteral("H");
+        << QStringLiteral("&&&H") << QStringLiteral("&H") << QList<qsizetype>{1}
+        << QStringLiteral("H");
     QTest::newRow("a key before a doubled ampersand")
-        << QStringLiteral("&H&&") << QStringLiteral("H&") << QList<qsizetype>{0} << QStringLiteral("H");
+        << QStringLiteral("&H&&") << QStringLiteral("H&") << QList<qsizetype>{0}
+        << QStringLiteral("H");
     QTest::newRow("an ampersand at the end stands for nothing")
         << QStringLiteral("はい&") << QStringLiteral("はい") << QList<qsizetype>{} << QString();
     QTest::newRow("the first of two keys is the key")
-        << QStringLiteral("&a&b") << QStringLiteral("ab") << QList<qsizetype>{0, 1} << QStringLiteral("a");
-    QTest::newRow("no markup") << QStringLiteral("キャンセル") << QStringLiteral("キャンセル") << QList<qsizetype>{}
-                               << QString();
+        << QStringLiteral("&a&b") << QStringLiteral("ab") << QList<qsizetype>{0, 1}
+        << QStringLiteral("a");
+    QTest::newRow("no markup") << QStringLiteral("キャンセル") << QStringLiteral("キャンセル")
+                               << QList<qsizetype>{} << QString();
     QTest::newRow("empty") << QString() << QString() << QList<qsizetype>{} << QString();
   }
   void aCaptionIsReadAsQtReadsIt() {

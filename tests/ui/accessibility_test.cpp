@@ -8,10 +8,10 @@
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -28,8 +28,8 @@
 #include "ui/screen_reader.h"
 
 using pelorin::Label;
-using pelorin::ui::MainWindow;
 using pelorin::ui::AboutWindow;
+using pelorin::ui::MainWindow;
 
 namespace {
 
@@ -62,7 +62,8 @@ struct Windows {
   QAction* Command(const char* name) const { return Named<QAction>(form1.get(), name); }
 
   QWidget* Find(const QString& name) const {
-    for (QWidget* window : {static_cast<QWidget*>(form1.get()), static_cast<QWidget*>(form2.get())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(form1.get()), static_cast<QWidget*>(form2.get())}) {
       if (window->objectName() == name) return window;
       if (auto* w = window->findChild<QWidget*>(name)) return w;
     }
@@ -73,7 +74,8 @@ struct Windows {
 // Two texts of distinct letters, enough to pose several questions with no
 // box in between. The draw is seeded, so the asked letter is always the same.
 void PutTwoTexts(Windows& w) {
-  const std::string text = "The quick brown fox jumps over the lazy dog.\r\nPack my box with five dozen jugs.\r\n";
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog.\r\nPack my box with five dozen jugs.\r\n";
   for (const char* path : {"/texts/a.txt", "/texts/b.txt"}) {
     w.files.files[path] = text;
     w.form1->Flow().State().TextFileList.push_back(path);
@@ -133,10 +135,10 @@ class AccessibilityTest : public QObject {
  private Q_SLOTS:
   void everyWindowAndControlHasANameAndADescription_data() {
     QTest::addColumn<QString>("control");
-    for (const char* name : {"Form1", "BtnStart", "LblVesk", "Label1", "MemoAnswer", "LblHantei",
-                             "LblSeikai", "RichEdit1", "BtnMondaiBun", "BtnPass", "LblMondaiNo",
-                             "LblTotalScore", "LblFileName", "LblHighScore", "Label2", "Label3",
-                             "LblYomi", "MainMenu1", "Help1"})
+    for (const char* name :
+         {"Form1", "BtnStart", "LblVesk", "Label1", "MemoAnswer", "LblHantei", "LblSeikai",
+          "RichEdit1", "BtnMondaiBun", "BtnPass", "LblMondaiNo", "LblTotalScore", "LblFileName",
+          "LblHighScore", "Label2", "Label3", "LblYomi", "MainMenu1", "Help1"})
       QTest::newRow((std::string("Form1.") + name).c_str()) << QString::fromLatin1(name);
     for (const char* name : {"Form2", "ImageRogo", "Image1"})
       QTest::newRow((std::string("Form2.") + name).c_str()) << QString::fromLatin1(name);
@@ -153,15 +155,19 @@ class AccessibilityTest : public QObject {
   // Both windows hold a Label1 and a Label2: each is looked up in its own.
   void theAboutWindowsLabelsSayTheTitleAndTheAddress() {
     Windows w;
-    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label1"), QAccessible::Name), QStringLiteral("Pelorin　Ver 1.00"));
-    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Name), QStringLiteral("https://pelorin.example.org/"));
+    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label1"), QAccessible::Name),
+             QStringLiteral("Pelorin　Ver 1.00"));
+    QCOMPARE(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Name),
+             QStringLiteral("https://pelorin.example.org/"));
     QVERIFY(!Spoken(Named<QLabel>(w.form2.get(), "Label1"), QAccessible::Description).isEmpty());
-    QVERIFY(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Description).contains(QStringLiteral("ウェブページ")));
+    QVERIFY(Spoken(Named<QLabel>(w.form2.get(), "Label2"), QAccessible::Description)
+                .contains(QStringLiteral("ウェブページ")));
   }
 
   void noOwnWidgetOfEitherWindowIsLeftNameless() {
     Windows w;
-    for (QWidget* window : {static_cast<QWidget*>(w.form1.get()), static_cast<QWidget*>(w.form2.get())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(w.form1.get()), static_cast<QWidget*>(w.form2.get())}) {
       for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!IsOwnWidget(widget)) continue;
         QVERIFY2(!Spoken(widget, QAccessible::Name).trimmed().isEmpty(),
@@ -205,16 +211,20 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("plain");
     QTest::newRow("key in parentheses") << QStringLiteral("ヘルプ(&H)") << QStringLiteral("ヘルプ");
-    QTest::newRow("key in full-width parentheses") << QStringLiteral("はい（&Y）") << QStringLiteral("はい");
+    QTest::newRow("key in full-width parentheses")
+        << QStringLiteral("はい（&Y）") << QStringLiteral("はい");
     QTest::newRow("key inside the word") << QStringLiteral("&File") << QStringLiteral("File");
-    QTest::newRow("a doubled ampersand is one") << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit");
+    QTest::newRow("a doubled ampersand is one")
+        << QStringLiteral("Save && Quit") << QStringLiteral("Save & Quit");
     QTest::newRow("no markup") << QStringLiteral("キャンセル") << QStringLiteral("キャンセル");
     QTest::newRow("key in parentheses after a doubled ampersand")
         << QStringLiteral("Q&&A(&Q)") << QStringLiteral("Q&A");
     QTest::newRow("parentheses around more than the key stay")
         << QStringLiteral("(&Help)") << QStringLiteral("(Help)");
-    QTest::newRow("parentheses that hold no key stay") << QStringLiteral("(&&)") << QStringLiteral("(&)");
-    QTest::newRow("a key first, before a closing parenthesis") << QStringLiteral("&A)") << QStringLiteral("A)");
+    QTest::newRow("parentheses that hold no key stay")
+        << QStringLiteral("(&&)") << QStringLiteral("(&)");
+    QTest::newRow("a key first, before a closing parenthesis")
+        << QStringLiteral("&A)") << QStringLiteral("A)");
     QTest::newRow("each key in parentheses goes")
         << QStringLiteral("(&A)と(&B)") << QStringLiteral("と");
   }
@@ -245,12 +255,17 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("a reading hint") << int(Label::ReadingHint) << "LblYomi" << QStringLiteral("ひらがな") << true;
+    QTest::newRow("a reading hint")
+        << int(Label::ReadingHint) << "LblYomi" << QStringLiteral("ひらがな") << true;
     QTest::newRow("no reading hint") << int(Label::ReadingHint) << "LblYomi" << QString() << false;
-    QTest::newRow("the asked character") << int(Label::AskedChar) << "LblVesk" << QStringLiteral("へ") << true;
-    QTest::newRow("no character after a pass") << int(Label::AskedChar) << "LblVesk" << QString() << false;
-    QTest::newRow("a notice of spaces") << int(Label::Notice) << "LblSeikai" << QStringLiteral("  ") << false;
-    QTest::newRow("the score") << int(Label::Score) << "LblTotalScore" << QStringLiteral("0 ") << true;
+    QTest::newRow("the asked character")
+        << int(Label::AskedChar) << "LblVesk" << QStringLiteral("へ") << true;
+    QTest::newRow("no character after a pass")
+        << int(Label::AskedChar) << "LblVesk" << QString() << false;
+    QTest::newRow("a notice of spaces")
+        << int(Label::Notice) << "LblSeikai" << QStringLiteral("  ") << false;
+    QTest::newRow("the score") << int(Label::Score) << "LblTotalScore" << QStringLiteral("0 ")
+                               << true;
   }
   void aLabelShowingNothingIsNotOfferedToTheReader() {
     QFETCH(int, label);
@@ -273,7 +288,8 @@ class AccessibilityTest : public QObject {
     Windows w;
     QVERIFY(ShowActive(w.form1.get()));
     for (QLabel* label : {w.Label("LblVesk"), w.Label("LblYomi")})
-      QVERIFY2(QAccessible::queryAccessibleInterface(label)->state().invisible, qPrintable(label->objectName()));
+      QVERIFY2(QAccessible::queryAccessibleInterface(label)->state().invisible,
+               qPrintable(label->objectName()));
   }
 
   void theTextViewIsNamedApartFromTheQuestionTextButton() {
@@ -288,7 +304,8 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("with a hint") << QStringLiteral("へ") << QStringLiteral("ひらがな")
                                  << QStringLiteral("答え：かぞえる文字「へ」ひらがな");
-    QTest::newRow("without a hint") << QStringLiteral("山") << QString() << QStringLiteral("答え：かぞえる文字「山」");
+    QTest::newRow("without a hint")
+        << QStringLiteral("山") << QString() << QStringLiteral("答え：かぞえる文字「山」");
     QTest::newRow("after a pass") << QString() << QString() << QStringLiteral("答え");
   }
   void theAnswerBoxNameSaysTheAskedCharacterAndItsHint() {
@@ -321,7 +338,8 @@ class AccessibilityTest : public QObject {
     QVERIFY(w.AnswerBox()->hasFocus());
     const QString asked = w.Label("LblVesk")->text();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(nameAtFocus, QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.Label("LblYomi")->text()));
+    QCOMPARE(nameAtFocus,
+             QStringLiteral("答え：かぞえる文字「%1」%2").arg(asked, w.Label("LblYomi")->text()));
   }
 
   // The verdict as Orca's Japanese voice says it: the mark as its word and
@@ -343,7 +361,8 @@ class AccessibilityTest : public QObject {
     PutTwoLetterTexts(w, 40);
     QVERIFY(ShowActive(w.form1.get()));
     w.Button("BtnMondaiBun")->click();
-    QVERIFY(w.Label("LblVesk")->text() == QStringLiteral("a") || w.Label("LblVesk")->text() == QStringLiteral("b"));
+    QVERIFY(w.Label("LblVesk")->text() == QStringLiteral("a") ||
+            w.Label("LblVesk")->text() == QStringLiteral("b"));
     QCoreApplication::processEvents();  // the question is said
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     QVERIFY(announcer);
@@ -356,7 +375,8 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(face->role(), QAccessible::Notification);
     const QString score = QStringLiteral("スコア：") + w.Label("LblTotalScore")->text().trimmed();
-    const QString said = verdict + (showsCount ? QStringLiteral("。正解: 40個。") : QStringLiteral("。")) + score;
+    const QString said =
+        verdict + (showsCount ? QStringLiteral("。正解: 40個。") : QStringLiteral("。")) + score;
     QCOMPARE(face->text(QAccessible::Name), said);
     QCOMPARE(face->text(QAccessible::Description), QString());
     // Said once, and left nowhere to be read again as current.
@@ -398,7 +418,8 @@ class AccessibilityTest : public QObject {
 
     // A pass keeps the number; the next question says it again.
     w.Button("BtnPass")->click();
-    QCOMPARE(said(), QStringLiteral("パスしました。スコア：") + w.Label("LblTotalScore")->text().trimmed());
+    QCOMPARE(said(),
+             QStringLiteral("パスしました。スコア：") + w.Label("LblTotalScore")->text().trimmed());
     w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
@@ -416,7 +437,8 @@ class AccessibilityTest : public QObject {
     auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
     ShowCounter showings(announcer);
     w.form1->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
-    QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("「問題文」ボタンを 押してください。"));
+    QCOMPARE(Spoken(announcer, QAccessible::Name),
+             QStringLiteral("「問題文」ボタンを 押してください。"));
     QCOMPARE(showings.shows, 1);
     w.form1->SetCaption(Label::Notice, u"");
     QCOMPARE(showings.shows, 1);
@@ -434,8 +456,10 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("meaning");
-    QTest::newRow("○") << QStringLiteral("○") << QStringLiteral("まる") << QStringLiteral("ぴったり");
-    QTest::newRow("△") << QStringLiteral("△") << QStringLiteral("さんかく") << QStringLiteral("おしい");
+    QTest::newRow("○") << QStringLiteral("○") << QStringLiteral("まる")
+                       << QStringLiteral("ぴったり");
+    QTest::newRow("△") << QStringLiteral("△") << QStringLiteral("さんかく")
+                       << QStringLiteral("おしい");
     QTest::newRow("×") << QStringLiteral("×") << QStringLiteral("ばつ") << QStringLiteral("はずれ");
     QTest::newRow("not a mark") << QStringLiteral("x") << QStringLiteral("x") << QString();
   }
@@ -444,7 +468,8 @@ class AccessibilityTest : public QObject {
     QFETCH(QString, word);
     QFETCH(QString, meaning);
     QCOMPARE(pelorin::ui::SpokenVerdict(mark), word);
-    QCOMPARE(pelorin::ui::SpokenVerdict(QStringLiteral("判定：") + mark), QStringLiteral("判定：") + word);
+    QCOMPARE(pelorin::ui::SpokenVerdict(QStringLiteral("判定：") + mark),
+             QStringLiteral("判定：") + word);
     QCOMPARE(pelorin::ui::VerdictMeaning(mark), meaning);
     Windows w;
     w.form1->SetCaption(Label::Verdict, mark.toStdU16String());
@@ -474,15 +499,16 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("the score") << int(Label::Score) << QStringLiteral("1234 ")
                                << QStringLiteral("スコア：1234");
-    QTest::newRow("the asked character") << int(Label::AskedChar) << QStringLiteral("あ")
-                                         << QStringLiteral("かぞえる文字：あ");
+    QTest::newRow("the asked character")
+        << int(Label::AskedChar) << QStringLiteral("あ") << QStringLiteral("かぞえる文字：あ");
     QTest::newRow("a two-line notice") << int(Label::Notice) << QStringLiteral("正解:\r12個")
                                        << QStringLiteral("お知らせ：正解: 12個");
-    QTest::newRow("an emptied hint") << int(Label::ReadingHint) << QString() << QStringLiteral("読み");
+    QTest::newRow("an emptied hint")
+        << int(Label::ReadingHint) << QString() << QStringLiteral("読み");
     QTest::newRow("the question number") << int(Label::QuestionNumber) << QStringLiteral("第7問")
                                          << QStringLiteral("問題番号：第7問");
-    QTest::newRow("the high score") << int(Label::HighScore) << QStringLiteral("880 ")
-                                    << QStringLiteral("ハイスコア：880");
+    QTest::newRow("the high score")
+        << int(Label::HighScore) << QStringLiteral("880 ") << QStringLiteral("ハイスコア：880");
   }
   void aLabelsNameSaysItsPurposeAndWhatItShows() {
     QFETCH(int, label);
@@ -494,12 +520,18 @@ class AccessibilityTest : public QObject {
     w.form1->SetCaption(id, caption.toStdU16String());
     const QString objectName = [&] {
       switch (id) {
-        case Label::Score: return QStringLiteral("LblTotalScore");
-        case Label::AskedChar: return QStringLiteral("LblVesk");
-        case Label::Notice: return QStringLiteral("LblSeikai");
-        case Label::QuestionNumber: return QStringLiteral("LblMondaiNo");
-        case Label::HighScore: return QStringLiteral("LblHighScore");
-        default: return QStringLiteral("LblYomi");
+        case Label::Score:
+          return QStringLiteral("LblTotalScore");
+        case Label::AskedChar:
+          return QStringLiteral("LblVesk");
+        case Label::Notice:
+          return QStringLiteral("LblSeikai");
+        case Label::QuestionNumber:
+          return QStringLiteral("LblMondaiNo");
+        case Label::HighScore:
+          return QStringLiteral("LblHighScore");
+        default:
+          return QStringLiteral("LblYomi");
       }
     }();
     QCOMPARE(Spoken(w.form1->findChild<QLabel*>(objectName), QAccessible::Name), name);

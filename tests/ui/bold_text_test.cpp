@@ -3,6 +3,8 @@
 // clearly thicker, as a real bold face's are (1.3 to 1.9 times the ink), and
 // an upright stroke exactly as much wider as bold makes it.
 
+#include "ui/bold_text.h"
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -23,7 +25,6 @@
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/fake_services.h"
 #include "tests/ui/null_opener.h"
-#include "ui/bold_text.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/rich_text_view.h"
@@ -38,7 +39,8 @@ struct Window {
   pelorin::testing::FakeFileReader files;
   pelorin::testing::FakeRecordStore records;
   pelorin::testing::NullOpener opener;
-  MainWindow form{pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener};
+  MainWindow form{
+      pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener};
   Window() { form.findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); }
 };
 
@@ -99,7 +101,8 @@ double StemWidth(const QImage& image, QColor text, QColor background) {
   std::vector<double> rows;
   for (int y = core.top() + core.height() / 4; y <= core.bottom() - core.height() / 4; ++y) {
     double width = 0;
-    for (int x = std::max(0, core.left() - margin); x <= std::min(image.width() - 1, core.right() + margin); ++x)
+    for (int x = std::max(0, core.left() - margin);
+         x <= std::min(image.width() - 1, core.right() + margin); ++x)
       width += ink(x, y);
     rows.push_back(width);
   }
@@ -193,8 +196,10 @@ class BoldTextTest : public QObject {
     const QFont regular = pelorin::ui::GameFont(pixels, false, italic);
     const qreal qtThickening = std::max<qreal>(0, bar(bold) - bar(regular));
     const qreal expected = std::max<qreal>(0, pixels * pelorin::ui::kBoldThickening - qtThickening);
-    QVERIFY2(std::abs(pelorin::ui::BoldStrokeWidth(bold) - expected) < 1e-6,
-             qPrintable(QStringLiteral("%1 against %2").arg(pelorin::ui::BoldStrokeWidth(bold)).arg(expected)));
+    QVERIFY2(
+        std::abs(pelorin::ui::BoldStrokeWidth(bold) - expected) < 1e-6,
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(pelorin::ui::BoldStrokeWidth(bold)).arg(expected)));
   }
 
   // Bold text stands where Qt draws the same font's text: each edge of its
@@ -209,8 +214,8 @@ class BoldTextTest : public QObject {
     QTest::newRow("six lines") << int(Qt::AlignLeft | Qt::AlignTop) << "問\n題\n文\n問\n題\n文";
     QTest::newRow("wrapped at words")
         << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << "問題文問題文問題文問題文";
-    QTest::newRow("access keys shown") << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic)
-                                       << "&&問&題";
+    QTest::newRow("access keys shown")
+        << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic) << "&&問&題";
   }
   void boldTextStandsWhereQtPutsTheText() {
     QFETCH(int, flags);
@@ -222,8 +227,10 @@ class BoldTextTest : public QObject {
       QPainter painter(&image);
       painter.setFont(pelorin::ui::GameFont(24, true));
       painter.setPen(Qt::black);
-      if (drawn) pelorin::ui::DrawBoldText(painter, rect, flags, text, Qt::black);
-      else painter.drawText(rect, flags, text);
+      if (drawn)
+        pelorin::ui::DrawBoldText(painter, rect, flags, text, Qt::black);
+      else
+        painter.drawText(rect, flags, text);
       painter.end();
       QRect box;
       for (int y = 0; y < image.height(); ++y)
@@ -234,13 +241,18 @@ class BoldTextTest : public QObject {
     const QRect drawn = inkBox(true);
     const QRect qt = inkBox(false);
     QVERIFY(!qt.isEmpty());
-    const int edges[] = {drawn.left() - qt.left(), drawn.top() - qt.top(), drawn.right() - qt.right(),
-                         drawn.bottom() - qt.bottom()};
+    const int edges[] = {drawn.left() - qt.left(), drawn.top() - qt.top(),
+                         drawn.right() - qt.right(), drawn.bottom() - qt.bottom()};
     for (int off : edges)
       QVERIFY2(std::abs(off) <= 2, qPrintable(QStringLiteral("ours %1,%2 %3x%4, Qt's %5,%6 %7x%8")
-                                                  .arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
-                                                  .arg(drawn.height()).arg(qt.x()).arg(qt.y())
-                                                  .arg(qt.width()).arg(qt.height())));
+                                                  .arg(drawn.x())
+                                                  .arg(drawn.y())
+                                                  .arg(drawn.width())
+                                                  .arg(drawn.height())
+                                                  .arg(qt.x())
+                                                  .arg(qt.y())
+                                                  .arg(qt.width())
+                                                  .arg(qt.height())));
   }
 
   // A font sized in points is as bold as the same font sized in the pixels
@@ -269,9 +281,9 @@ class BoldTextTest : public QObject {
       const char* control;
       const char16_t* text;
     };
-    const Row rows[] = {{"LblVesk", u"問"},           {"LblHantei", u"×"},   {"RichEdit1", u""},
-                        {"Label2", u"スコア"},        {"LblMondaiNo", u"第１問"},
-                        {"BtnMondaiBun", u"問題文"}};
+    const Row rows[] = {{"LblVesk", u"問"},         {"LblHantei", u"×"},
+                        {"RichEdit1", u""},         {"Label2", u"スコア"},
+                        {"LblMondaiNo", u"第１問"}, {"BtnMondaiBun", u"問題文"}};
     for (const Row& row : rows)
       for (const qreal scale : {1.0, 1.5, 2.0})
         QTest::addRow("%s at %.1f", row.control, scale)
@@ -282,15 +294,18 @@ class BoldTextTest : public QObject {
     QFETCH(QString, text);
     QFETCH(qreal, scale);
     Rendered shown;
-    if (control == "RichEdit1") RenderView(shown, u"\r     Pelorin\r", scale);
-    else RenderControl(shown, control, text, scale);
+    if (control == "RichEdit1")
+      RenderView(shown, u"\r     Pelorin\r", scale);
+    else
+      RenderControl(shown, control, text, scale);
     if (QTest::currentTestFailed()) return;
     const double bold = Ink(shown.bold, shown.ink, shown.back);
     const double regular = Ink(shown.regular, shown.ink, shown.back);
     QVERIFY(regular > 0);
     const double ratio = bold / regular;
     qInfo("bold has %.2f times the ink of regular", ratio);
-    QVERIFY2(ratio >= 1.3 && ratio <= 2.0, qPrintable(QStringLiteral("bold has %1 times the ink").arg(ratio)));
+    QVERIFY2(ratio >= 1.3 && ratio <= 2.0,
+             qPrintable(QStringLiteral("bold has %1 times the ink").arg(ratio)));
   }
 
   // Bold widens every stroke by a twentieth of the font's pixel size (what a
@@ -301,9 +316,9 @@ class BoldTextTest : public QObject {
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<qreal>("scale");
     // The controls' character heights, from the window's layout.
-    const std::pair<const char*, int> rows[] = {{"LblVesk", 96},  {"LblHantei", 96},  {"RichEdit1", 64},
-                                                {"LblMondaiNo", 32}, {"LblYomi", 19}, {"Label2", 16},
-                                                {"BtnMondaiBun", 16}};
+    const std::pair<const char*, int> rows[] = {
+        {"LblVesk", 96}, {"LblHantei", 96}, {"RichEdit1", 64},   {"LblMondaiNo", 32},
+        {"LblYomi", 19}, {"Label2", 16},    {"BtnMondaiBun", 16}};
     for (const auto& [control, pixelSize] : rows)
       for (const qreal scale : {1.0, 1.5, 2.0})
         QTest::addRow("%s (%d px) at %.1f", control, pixelSize, scale)
@@ -314,8 +329,10 @@ class BoldTextTest : public QObject {
     QFETCH(int, pixelSize);
     QFETCH(qreal, scale);
     Rendered shown;
-    if (control == "RichEdit1") RenderView(shown, kStroke, scale);
-    else RenderControl(shown, control, QString::fromStdU16String(kStroke), scale);
+    if (control == "RichEdit1")
+      RenderView(shown, kStroke, scale);
+    else
+      RenderControl(shown, control, QString::fromStdU16String(kStroke), scale);
     if (QTest::currentTestFailed()) return;
     const double bold = StemWidth(shown.bold, shown.ink, shown.back);
     const double regular = StemWidth(shown.regular, shown.ink, shown.back);
@@ -328,7 +345,8 @@ class BoldTextTest : public QObject {
     const double tolerance = std::max(0.2, expected / 10);
     QVERIFY2(std::abs(bold - regular - expected) <= tolerance,
              qPrintable(QStringLiteral("bold is %1 px wider than regular, not %2 px")
-                            .arg(bold - regular).arg(expected)));
+                            .arg(bold - regular)
+                            .arg(expected)));
   }
 };
 

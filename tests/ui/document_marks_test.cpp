@@ -1,6 +1,8 @@
 // A count's marks written into a plain QTextDocument, against the steps
 // they stand for made one by one with Qt's own cursor on the same document.
 
+#include "ui/document_marks.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
@@ -13,7 +15,6 @@
 
 #include "engine/count_and_mark.h"
 #include "tests/ui/step_by_step.h"
-#include "ui/document_marks.h"
 
 using pelorin::Mark;
 using pelorin::Marking;
@@ -89,12 +90,19 @@ class DocumentMarksTest : public QObject {
         << "\nab" << QList<int>{0, 2} << 1 << "1\na2b" << 3 << 4;
     QTest::newRow("a paragraph starting with an occurrence after a marked break")
         << "a\nab" << QList<int>{1, 2} << 1 << "a1\n2ab" << 3 << 4;
-    QTest::newRow("surrogate pairs as occurrences")
-        << "a\U0001F600b\U0001F600" << QList<int>{1, 4} << 2 << "a1\U0001F600b2\U0001F600" << 5
-        << 6;
+    QTest::newRow("surrogate pairs as occurrences") << "a\U0001F600b\U0001F600" << QList<int>{1, 4}
+                                                    << 2 << "a1\U0001F600b2\U0001F600" << 5 << 6;
     QTest::newRow("the low halves of surrogate pairs")
         << "\U0001F600\U0001F600" << QList<int>{1, 3} << 1
-        << QStringView(u"\xD83D" u"1" u"\xDE00" u"\xD83D" u"2" u"\xDE00").toString() << 4 << 5;
+        << QStringView(
+               u"\xD83D"
+               u"1"
+               u"\xDE00"
+               u"\xD83D"
+               u"2"
+               u"\xDE00")
+               .toString()
+        << 4 << 5;
   }
   void marksEndAsTheStepsLeaveTheDocument() {
     QFETCH(QString, text);

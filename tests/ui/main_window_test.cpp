@@ -1,6 +1,8 @@
 // The main window under Qt's offscreen platform: layout, fonts, colours,
 // boxes, the answer box and the judging notice.
 
+#include "ui/main_window.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -33,9 +35,8 @@
 #include "tests/ui/null_opener.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
-#include "ui/main_window.h"
-#include "ui/screen_reader.h"
 #include "ui/message_boxes.h"
+#include "ui/screen_reader.h"
 
 using pelorin::Answer;
 using pelorin::ui::MainWindow;
@@ -104,8 +105,7 @@ QStringList ButtonTexts(QMessageBox* box) {
 }
 
 bool IsJapaneseFace(const QFont& font) {
-  return QFontDatabase::writingSystems(QFontInfo(font).family())
-      .contains(QFontDatabase::Japanese);
+  return QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese);
 }
 
 // Both keys that mean Enter: the main one and the keypad's.
@@ -173,9 +173,11 @@ std::vector<PhaseCell> PhaseCells() {
   return {button("BtnStart", &PhaseRow::startButton),
           button("BtnMondaiBun", &PhaseRow::drawTextButton),
           button("BtnPass", &PhaseRow::passButton),
-          {"MemoAnswer", &PhaseRow::answerBox, [](const Window& w) { return w.AnswerBox()->isEnabled(); },
+          {"MemoAnswer", &PhaseRow::answerBox,
+           [](const Window& w) { return w.AnswerBox()->isEnabled(); },
            [](const Window& w, bool on) { w.AnswerBox()->setEnabled(on); }},
-          {"Help1", &PhaseRow::helpMenu, [](const Window& w) { return w.HelpMenu()->menuAction()->isEnabled(); },
+          {"Help1", &PhaseRow::helpMenu,
+           [](const Window& w) { return w.HelpMenu()->menuAction()->isEnabled(); },
            [](const Window& w, bool on) { w.HelpMenu()->menuAction()->setEnabled(on); }},
           label("LblVesk", &PhaseRow::askedCharLabel),
           label("LblHantei", &PhaseRow::verdictLabel),
@@ -330,7 +332,8 @@ class MainWindowTest : public QObject {
     QTest::addColumn<bool>("before");
     for (const pelorin::PhaseRow& row : pelorin::PhaseTable::kRows)
       for (const bool before : {false, true})
-        QTest::addRow("phase %d over %s", int(row.phase), before ? "on" : "off") << int(row.phase) << before;
+        QTest::addRow("phase %d over %s", int(row.phase), before ? "on" : "off")
+            << int(row.phase) << before;
   }
   void everyPhaseIsShownAsItsRowSays() {
     QFETCH(int, phase);
@@ -386,7 +389,8 @@ class MainWindowTest : public QObject {
     pelorin::testing::FakeFileReader files;
     pelorin::testing::FakeRecordStore records;
     NullOpener opener;
-    MainWindow form(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"}, opener);
+    MainWindow form(pelorin::GameServices{random, directories, files, records, "/opt/p/pelorin"},
+                    opener);
     QVERIFY(Named<QTimer>(&form, "Timer1")->isActive());
     Named<QTimer>(&form, "Timer1")->stop();
   }
@@ -396,8 +400,8 @@ class MainWindowTest : public QObject {
   // listener, which takes no room on the screen.
   void tabGoesFromStartToAnswerToViewToQuestionTextToPassThenTheStatus() {
     Window w;
-    const QList<QWidget*> order{w.Button("BtnStart"),     w.AnswerBox(), w.TextView(),
-                                w.Button("BtnMondaiBun"), w.Button("BtnPass"),    w.form->Status()};
+    const QList<QWidget*> order{w.Button("BtnStart"),     w.AnswerBox(),       w.TextView(),
+                                w.Button("BtnMondaiBun"), w.Button("BtnPass"), w.form->Status()};
     QList<QWidget*> seen;
     QWidget* widget = w.Button("BtnStart");
     for (int guard = 0; guard < 200 && seen.size() < order.size(); ++guard) {
@@ -407,7 +411,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen, order);
     QCOMPARE(w.form->Status()->focusPolicy(), Qt::TabFocus);
     QVERIFY(w.form->Status()->geometry().isEmpty());
-    for (QLabel* label : w.form->findChildren<QLabel*>()) QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    for (QLabel* label : w.form->findChildren<QLabel*>())
+      QCOMPARE(label->focusPolicy(), Qt::NoFocus);
   }
 
   // The welcome text, typed here line by line: an empty line, five spaces
@@ -502,8 +507,12 @@ class MainWindowTest : public QObject {
     QVERIFY(shown.isValid());
     QVERIFY2((shown.center() - available.center()).manhattanLength() <= 4,
              qPrintable(QStringLiteral("box at %1,%2 %3x%4, screen centre %5,%6")
-                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
-                            .arg(available.center().x()).arg(available.center().y())));
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(available.center().x())
+                            .arg(available.center().y())));
   }
 
   void theInformationBoxHasOneOkThatEnterAndEscapePress_data() {
@@ -554,7 +563,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("No answers No") << true << "no" << int(Answer::No);
     QTest::newRow("without Cancel Enter answers Yes") << false << "enter" << int(Answer::Yes);
     QTest::newRow("without Cancel Escape answers No") << false << "escape" << int(Answer::No);
-    QTest::newRow("without Cancel the close button answers Cancel") << false << "close" << int(Answer::Cancel);
+    QTest::newRow("without Cancel the close button answers Cancel")
+        << false << "close" << int(Answer::Cancel);
   }
   void theConfirmationBoxAnswersAsThePlayerChose() {
     QFETCH(bool, withCancel);
@@ -575,7 +585,8 @@ class MainWindowTest : public QObject {
           if (b->text() == QStringLiteral("いいえ(&N)")) b->click();
       }
     });
-    const Answer got = pelorin::ui::ConfirmationBox(nullptr, QStringLiteral("保存しますか？"), withCancel);
+    const Answer got =
+        pelorin::ui::ConfirmationBox(nullptr, QStringLiteral("保存しますか？"), withCancel);
     QCOMPARE(int(got), answer);
     QCOMPARE(title, QStringLiteral("確認"));
     QCOMPARE(icon, QMessageBox::Question);
@@ -606,12 +617,24 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("startCaption");
     QTest::addColumn<bool>("startEnabled");
-    QTest::newRow("typed, positive") << "typed" << "3" << "判定" << true;
-    QTest::newRow("written by the program, positive") << "setText" << "3" << "判定" << true;
-    QTest::newRow("screen reader sets the value, positive") << "value" << "25" << "判定" << true;
-    QTest::newRow("screen reader inserts text, positive") << "insert" << "7" << "判定" << true;
-    QTest::newRow("written by the program, zero") << "setText" << "0" << "スタート" << false;
-    QTest::newRow("screen reader sets the value, negative") << "value" << "-4" << "スタート" << false;
+    QTest::newRow("typed, positive") << "typed"
+                                     << "3"
+                                     << "判定" << true;
+    QTest::newRow("written by the program, positive") << "setText"
+                                                      << "3"
+                                                      << "判定" << true;
+    QTest::newRow("screen reader sets the value, positive") << "value"
+                                                            << "25"
+                                                            << "判定" << true;
+    QTest::newRow("screen reader inserts text, positive") << "insert"
+                                                          << "7"
+                                                          << "判定" << true;
+    QTest::newRow("written by the program, zero") << "setText"
+                                                  << "0"
+                                                  << "スタート" << false;
+    QTest::newRow("screen reader sets the value, negative") << "value"
+                                                            << "-4"
+                                                            << "スタート" << false;
   }
   void aChangeOfTheAnswerBoxReachesTheGameHoweverItIsMade() {
     QFETCH(QString, way);
@@ -653,9 +676,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w.AnswerBox()->alignment() & Qt::AlignRight);
   }
 
-  void enterInsertsNothingAndIsReportedOnce_data() {
-    EnterKeyRows();
-  }
+  void enterInsertsNothingAndIsReportedOnce_data() { EnterKeyRows(); }
   void enterInsertsNothingAndIsReportedOnce() {
     QFETCH(int, key);
     pelorin::ui::AnswerBox box;
@@ -671,9 +692,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(enters, 1);
   }
 
-  void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() {
-    EnterKeyRows();
-  }
+  void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() { EnterKeyRows(); }
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion() {
     QFETCH(int, key);
     Window w([](Window& w) {
@@ -687,7 +706,8 @@ class MainWindowTest : public QObject {
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.Button("BtnMondaiBun")->setFocus();
-    QTest::keyClick(w.Button("BtnMondaiBun"), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTest::keyClick(w.Button("BtnMondaiBun"), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(!w.Label("LblVesk")->isHidden());
     QCOMPARE(w.Label("LblVesk")->text().size(), 1);
     QVERIFY(w.AnswerBox()->hasFocus());

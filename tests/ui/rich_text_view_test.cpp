@@ -1,6 +1,8 @@
 // The rich-text view on a real QTextEdit, offscreen: its operations read
 // back from the document, and the count marking it.
 
+#include "ui/rich_text_view.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -20,15 +22,14 @@
 #include "tests/ui/step_by_step.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
-#include "ui/rich_text_view.h"
 
 using pelorin::FileReadError;
 using pelorin::FontStyle;
 using pelorin::Rgb;
 using pelorin::ViewLoadError;
-using pelorin::ui::QtRichTextView;
 using pelorin::testing::Fragments;
 using pelorin::testing::StepByStep;
+using pelorin::ui::QtRichTextView;
 
 namespace {
 
@@ -104,11 +105,16 @@ QString Kinds(const QTextDocument* doc) {
   QString kinds;
   for (int k = 0; k < doc->characterCount() - 1; ++k) {
     const auto f = FormatOfUnit(doc, k);
-    if (!f) kinds += u'|';
-    else if (Is(*f, QColor(0, 0, 255), 20, {true, true, false, false})) kinds += u'n';
-    else if (Is(*f, QColor(255, 0, 0), 20, {true, false, false, false})) kinds += u'o';
-    else if (Is(*f, QColor(0, 0, 0), 17, {})) kinds += u'.';
-    else kinds += u'?';
+    if (!f)
+      kinds += u'|';
+    else if (Is(*f, QColor(0, 0, 255), 20, {true, true, false, false}))
+      kinds += u'n';
+    else if (Is(*f, QColor(255, 0, 0), 20, {true, false, false, false}))
+      kinds += u'o';
+    else if (Is(*f, QColor(0, 0, 0), 17, {}))
+      kinds += u'.';
+    else
+      kinds += u'?';
   }
   return kinds;
 }
@@ -136,15 +142,22 @@ class RichTextViewTest : public QObject {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("kinds");
     QTest::newRow("two digits 1 show as 1 1 2 1, the inserted digits not counted")
-        << "x11y" << "1" << 2 << "x1121y\n" << ".nono.|";
-    QTest::newRow("two equal double-byte characters in a row")
-        << "あゃゃい" << "ゃ" << 2 << "あ1ゃ2ゃい\n" << ".nono.|";
+        << "x11y"
+        << "1" << 2 << "x1121y\n"
+        << ".nono.|";
+    QTest::newRow("two equal double-byte characters in a row") << "あゃゃい"
+                                                               << "ゃ" << 2 << "あ1ゃ2ゃい\n"
+                                                               << ".nono.|";
     QTest::newRow("occurrences at the first and the last unit, the first number at 0")
-        << "abca" << "a" << 2 << "1abc2a\n" << "no..no|";
-    QTest::newRow("c asked: C and full-width c are other characters")
-        << "CｃcC" << "c" << 1 << "Cｃ1cC\n" << "..no.|";
-    QTest::newRow("occurrences on several lines")
-        << "ab\nba\n" << "a" << 2 << "1ab\nb2a\n" << "no.|.no|";
+        << "abca"
+        << "a" << 2 << "1abc2a\n"
+        << "no..no|";
+    QTest::newRow("c asked: C and full-width c are other characters") << "CｃcC"
+                                                                      << "c" << 1 << "Cｃ1cC\n"
+                                                                      << "..no.|";
+    QTest::newRow("occurrences on several lines") << "ab\nba\n"
+                                                  << "a" << 2 << "1ab\nb2a\n"
+                                                  << "no.|.no|";
   }
   void countMarksEveryOccurrenceWithItsNumberBeforeIt() {
     QFETCH(QString, text);
@@ -235,7 +248,8 @@ class RichTextViewTest : public QObject {
     QTest::newRow("all in sight") << QByteArray("かきくけこかか") << "か" << 0;
     QTest::newRow("a long run of one digit") << QByteArray(1000, '1') << "1" << 0;
     QByteArray edges;
-    for (int i = 0; i < 30; ++i) edges += "aうえおかきくけこさしすせそたちつてとなにぬねのはひふへほa\n";
+    for (int i = 0; i < 30; ++i)
+      edges += "aうえおかきくけこさしすせそたちつてとなにぬねのはひふへほa\n";
     QTest::newRow("marks at line starts and ends") << edges << "a" << 0;
     QByteArray wrapped;
     for (int i = 0; i < 12; ++i) wrapped += QByteArray(57, 'x') + "y";
@@ -253,7 +267,8 @@ class RichTextViewTest : public QObject {
     // the number may push it onto the next; lines above and below keep the
     // view from standing at either end of the text.
     for (int width = 1; width <= 100; ++width) {
-      QTest::newRow(qPrintable(QStringLiteral("a word after one of %1 units, lines around").arg(width)))
+      QTest::newRow(
+          qPrintable(QStringLiteral("a word after one of %1 units, lines around").arg(width)))
           << lines + QByteArray(width, 'x') + " wxyzq tail\n" + lines << "q" << 0;
     }
     QTest::newRow("paragraphs without occurrences between and after")
@@ -261,15 +276,19 @@ class RichTextViewTest : public QObject {
     QTest::newRow("line breaks as the occurrences") << QByteArray("ab\ncd\n\nef") << "\n" << 0;
     QTest::newRow("line breaks as the occurrences, the last below the view") << lines << "\n" << 0;
     QTest::newRow("line breaks as the occurrences, the player scrolled below the first")
-        << lines << "\n" << 400;
+        << lines << "\n"
+        << 400;
     // A marked break gives the empty line after it the mark's height.
     QTest::newRow("empty lines, their breaks the occurrences") << QByteArray(60, '\n') << "\n" << 0;
     QTest::newRow("line breaks as the occurrences where long runs wrap")
-        << wrapped + wrapped + wrapped + "\n" + wrapped + wrapped + "\nx" << "\n" << 0;
+        << wrapped + wrapped + wrapped + "\n" + wrapped + wrapped + "\nx"
+        << "\n"
+        << 0;
     QTest::newRow("occurrences side by side") << QByteArray("ゃゃゃあゃ\n\nゃ") << "ゃ" << 0;
     QTest::newRow("a rich text with faces and styles of its own")
-        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs40 a\\b b\\b0 a"
-                      "\\par \\f1\\i a\\i0 b\\ul a\\ulnone\\par}")
+        << QByteArray(
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs40 a\\b b\\b0 a"
+               "\\par \\f1\\i a\\i0 b\\ul a\\ulnone\\par}")
         << "a" << 0;
   }
   void marksEndAsTheStepByStepEditsLeaveTheView() {
@@ -285,7 +304,8 @@ class RichTextViewTest : public QObject {
       t->view.LoadFile("/q.txt");
       t->edit->verticalScrollBar()->setValue(scrolledTo);
     }
-    const pelorin::Marking marking = pelorin::FindMarks(marked.view.ReadText(), asked.toStdU16String());
+    const pelorin::Marking marking =
+        pelorin::FindMarks(marked.view.ReadText(), asked.toStdU16String());
     QVERIFY(!marking.marks.empty());
     marked.view.MarkOccurrences(marking);
     StepByStep reference(stepped.edit.get());
@@ -319,8 +339,11 @@ class RichTextViewTest : public QObject {
     QTest::newRow("lone LF") << QByteArray("ab\ncd\n\nef") << "ab\ncd\n\nef\n";
     QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n\r\nef\r\n") << "ab\ncd\n\nef\n";
     QTest::newRow("lone CR") << QByteArray("ab\rcd\r\ref") << "ab\ncd\n\nef\n";
-    QTest::newRow("UTF-8 with a no-break space and a line separator")
-        << QByteArray("a\xC2\xA0" "b\xE2\x80\xA8" "c\xE3\x81\x82\n") << "a\u00A0b\u2028cあ\n";
+    QTest::newRow("UTF-8 with a no-break space and a line separator") << QByteArray(
+                                                                             "a\xC2\xA0"
+                                                                             "b\xE2\x80\xA8"
+                                                                             "c\xE3\x81\x82\n")
+                                                                      << "a\u00A0b\u2028cあ\n";
     QTest::newRow("empty file") << QByteArray() << "";
   }
   void loadedLineBreaksReadBackAsOneUnitEach() {
@@ -373,11 +396,16 @@ class RichTextViewTest : public QObject {
   void setTextSplitsAtEveryKindOfBreak_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd" << "a\nb\nc\nd\n";
-    QTest::newRow("a final break adds no empty line") << "a\r\n" << "a\n";
-    QTest::newRow("breaks in a row make empty lines") << "\r\r\n\n" << "\n\n\n";
-    QTest::newRow("the welcome text's first lines") << "\r     Pelorin\r" << "\n     Pelorin\n";
-    QTest::newRow("empty clears the view") << "" << "";
+    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd"
+                                             << "a\nb\nc\nd\n";
+    QTest::newRow("a final break adds no empty line") << "a\r\n"
+                                                      << "a\n";
+    QTest::newRow("breaks in a row make empty lines") << "\r\r\n\n"
+                                                      << "\n\n\n";
+    QTest::newRow("the welcome text's first lines") << "\r     Pelorin\r"
+                                                    << "\n     Pelorin\n";
+    QTest::newRow("empty clears the view") << ""
+                                           << "";
   }
   void setTextSplitsAtEveryKindOfBreak() {
     QFETCH(QString, text);
@@ -430,7 +458,8 @@ class RichTextViewTest : public QObject {
     t.edit->show();
     SetQuestionBase(t.view);
     QString lines;
-    for (int i = 0; i < 60; ++i) lines += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 60; ++i)
+      lines += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
     lines.replace(QStringLiteral("line 50"), QStringLiteral("line #50"));
     t.view.SetText(lines.toStdU16String());
     QScrollBar* bar = t.edit->verticalScrollBar();
@@ -455,7 +484,8 @@ class RichTextViewTest : public QObject {
     // "Pelorin" in the base font: 64 px, green, bold.
     QVERIFY(Is(*FormatOfUnit(t.doc(), 6), QColor(0, 128, 0), 64, {true, false, false, false}));
     // The credit: purple, 28 pt = 37 px, still bold.
-    QVERIFY(Is(*FormatOfUnit(t.doc(), 14 + 21), QColor(128, 0, 128), 37, {true, false, false, false}));
+    QVERIFY(
+        Is(*FormatOfUnit(t.doc(), 14 + 21), QColor(128, 0, 128), 37, {true, false, false, false}));
   }
 
   void anAppendedLineTakesNoPendingFormatFromElsewhere() {
@@ -509,14 +539,15 @@ class RichTextViewTest : public QObject {
     QTest::newRow("Ctrl+End") << QKeySequence(Qt::CTRL | Qt::Key_End) << 12 << 12;
     QTest::newRow("Ctrl+End then Ctrl+Home")
         << QKeySequence(Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_Home) << 0 << 0;
-    QTest::newRow("Page Down: the end, the text fits") << QKeySequence(Qt::Key_PageDown) << 12 << 12;
+    QTest::newRow("Page Down: the end, the text fits")
+        << QKeySequence(Qt::Key_PageDown) << 12 << 12;
     // Vertical moves keep the column the caret had: back on "b".
     QTest::newRow("Page Down then Page Up")
         << QKeySequence(Qt::Key_PageDown, Qt::Key_PageUp) << 1 << 1;
     QTest::newRow("Shift+Down selects") << QKeySequence(Qt::SHIFT | Qt::Key_Down) << 5 << 1;
     QTest::newRow("Shift+End selects") << QKeySequence(Qt::SHIFT | Qt::Key_End) << 3 << 1;
-    QTest::newRow("Shift+Right twice") << QKeySequence(Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right)
-                                       << 3 << 1;
+    QTest::newRow("Shift+Right twice")
+        << QKeySequence(Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right) << 3 << 1;
   }
   void caretKeysMoveTheCaretAndShiftSelects() {
     QFETCH(QKeySequence, keys);

@@ -17,7 +17,8 @@ namespace pelorin::ui {
 namespace {
 
 std::string ReadFixture(const QString& name) {
-  std::ifstream in((QStringLiteral(PELORIN_TEST_DATA "/rtf/") + name).toStdString(), std::ios::binary);
+  std::ifstream in((QStringLiteral(PELORIN_TEST_DATA "/rtf/") + name).toStdString(),
+                   std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -53,8 +54,9 @@ class RtfDocumentTest : public QObject {
  private Q_SLOTS:
   void fixtureFillsTheDocumentWithExactlyTheVisibleText_data() {
     QTest::addColumn<QString>("file");
-    for (const char* file : {"libreoffice_fcharset128.txt", "abiword_ansicpg932.txt", "abiword_negative_u.txt",
-                             "libreoffice_table_picture.txt", "pandoc_field_line_table.txt"})
+    for (const char* file :
+         {"libreoffice_fcharset128.txt", "abiword_ansicpg932.txt", "abiword_negative_u.txt",
+          "libreoffice_table_picture.txt", "pandoc_field_line_table.txt"})
       QTest::newRow(file) << QString::fromLatin1(file);
   }
   void fixtureFillsTheDocumentWithExactlyTheVisibleText() {
@@ -72,33 +74,41 @@ class RtfDocumentTest : public QObject {
 
   void runsKeepTheirOwnFormats() {
     QTextDocument document;
-    FillDocumentFromRtf(&document, ReadFixture(QStringLiteral("libreoffice_fcharset128.txt")), Base());
+    FillDocumentFromRtf(&document, ReadFixture(QStringLiteral("libreoffice_fcharset128.txt")),
+                        Base());
     const QString text = RawText(document);
 
-    const QTextCharFormat title = FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("表"))));
+    const QTextCharFormat title =
+        FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("表"))));
     QCOMPARE(title.fontFamilies().toStringList().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(title.property(QTextFormat::FontPixelSize).toInt(), 19);  // 14 points at 96 dpi
-    QCOMPARE(title.foreground().color(), QColor(0, 0, 0));              // automatic: the base colour
+    QCOMPARE(title.foreground().color(), QColor(0, 0, 0));             // automatic: the base colour
     QCOMPARE(title.fontWeight(), static_cast<int>(QFont::Normal));
 
-    const QTextCharFormat red = FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("赤"))));
-    QCOMPARE(red.fontFamilies().toStringList(), (QStringList{QStringLiteral("IPAGothic"), kGameFace}));
+    const QTextCharFormat red =
+        FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("赤"))));
+    QCOMPARE(red.fontFamilies().toStringList(),
+             (QStringList{QStringLiteral("IPAGothic"), kGameFace}));
     QCOMPARE(red.property(QTextFormat::FontPixelSize).toInt(), 16);  // 12 points
     QCOMPARE(red.foreground().color(), QColor(255, 0, 0));
     QCOMPARE(red.fontWeight(), static_cast<int>(QFont::Bold));
 
-    const QTextCharFormat italic = FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("斜"))));
+    const QTextCharFormat italic =
+        FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("斜"))));
     QVERIFY(italic.fontItalic());
     QVERIFY(!italic.fontUnderline());
-    QVERIFY(FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("線")))).fontUnderline());
-    QVERIFY(FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("消")))).fontStrikeOut());
+    QVERIFY(
+        FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("線")))).fontUnderline());
+    QVERIFY(
+        FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("消")))).fontStrikeOut());
     QVERIFY(!FormatAt(document, static_cast<int>(text.indexOf(QStringLiteral("消")))).fontItalic());
   }
 
   void charactersQtWouldTurnIntoBreaksStayOneUnitEach() {
     // CR, LF, U+2028, U+2029 and Qt's frame markers U+FDD0/U+FDD1 written as
     // \u escapes: the document must gain exactly the reader's units.
-    const std::string rtf = "{\\rtf1\\uc0 a\\u13 b\\u10 c\\u8232 d\\u8233 e\\u-560 f\\u-559 g\\u160 h}";
+    const std::string rtf =
+        "{\\rtf1\\uc0 a\\u13 b\\u10 c\\u8232 d\\u8233 e\\u-560 f\\u-559 g\\u160 h}";
     QTextDocument document;
     FillDocumentFromRtf(&document, rtf, Base());
     QCOMPARE(RawText(document), QString::fromStdU16String(RtfVisibleText(ReadRtf(rtf))));
@@ -109,7 +119,9 @@ class RtfDocumentTest : public QObject {
     QTextDocument document;
     FillDocumentFromRtf(&document, "{\\rtf1 a\\par{\\fs40\\par}b}", Base());
     QCOMPARE(document.blockCount(), 3);
-    QCOMPARE(document.findBlockByNumber(1).charFormat().property(QTextFormat::FontPixelSize).toInt(), 27);
+    QCOMPARE(
+        document.findBlockByNumber(1).charFormat().property(QTextFormat::FontPixelSize).toInt(),
+        27);
   }
 
   void countOnARichTextViewMarksTheVisibleText() {
@@ -123,15 +135,18 @@ class RtfDocumentTest : public QObject {
     const QString after = QString::fromStdU16String(view.ReadText());
     QCOMPARE(after, QStringLiteral("前の段落絵の後\n1表\n太字の2表\n左下\n青\n後の段落\n"));
 
-    const QTextCharFormat number = FormatAt(*edit.document(), static_cast<int>(after.indexOf(QLatin1Char('2'))));
+    const QTextCharFormat number =
+        FormatAt(*edit.document(), static_cast<int>(after.indexOf(QLatin1Char('2'))));
     QCOMPARE(number.foreground().color(), QColor(0, 0, 255));
     QVERIFY(number.fontItalic());
-    const QTextCharFormat mark = FormatAt(*edit.document(), static_cast<int>(after.indexOf(QStringLiteral("2表")) + 1));
+    const QTextCharFormat mark =
+        FormatAt(*edit.document(), static_cast<int>(after.indexOf(QStringLiteral("2表")) + 1));
     QCOMPARE(mark.foreground().color(), QColor(255, 0, 0));
     QCOMPARE(mark.fontWeight(), static_cast<int>(QFont::Bold));
     QCOMPARE(mark.property(QTextFormat::FontPixelSize).toInt(), PointsToPixels(15));
     // The character before the mark keeps its own bold and size.
-    const QTextCharFormat before = FormatAt(*edit.document(), static_cast<int>(after.indexOf(QStringLiteral("字"))));
+    const QTextCharFormat before =
+        FormatAt(*edit.document(), static_cast<int>(after.indexOf(QStringLiteral("字"))));
     QCOMPARE(before.fontWeight(), static_cast<int>(QFont::Bold));
     QCOMPARE(before.property(QTextFormat::FontPixelSize).toInt(), 16);
   }

@@ -68,7 +68,9 @@ class TextAgreementTest : public QObject {
       files.files = {{path, file}};
       pool.State().TextFileList = {path};
       QVERIFY2(pool.DrawQuestionText(),
-               fakeWindow.boxes.empty() ? "" : qPrintable(QString::fromStdU16String(fakeWindow.boxes.back())));
+               fakeWindow.boxes.empty()
+                   ? ""
+                   : qPrintable(QString::fromStdU16String(fakeWindow.boxes.back())));
       QCOMPARE(pelorin::JoinedText(file).encoding, pelorin::TextEncoding::Utf8);
       view.LoadFile(path);
 
@@ -77,11 +79,12 @@ class TextAgreementTest : public QObject {
       std::size_t at = 0;
       while (at < expected.size() && at < read.size() && expected[at] == read[at]) ++at;
       QVERIFY2(at == expected.size() && at == read.size(),
-               qPrintable(QStringLiteral("group from U+%1: at unit %2 the pool has U+%3, the view U+%4")
-                              .arg(uint(units[first]), 4, 16, QLatin1Char('0'))
-                              .arg(at)
-                              .arg(at < expected.size() ? uint(expected[at]) : 0, 4, 16, QLatin1Char('0'))
-                              .arg(at < read.size() ? uint(read[at]) : 0, 4, 16, QLatin1Char('0'))));
+               qPrintable(
+                   QStringLiteral("group from U+%1: at unit %2 the pool has U+%3, the view U+%4")
+                       .arg(uint(units[first]), 4, 16, QLatin1Char('0'))
+                       .arg(at)
+                       .arg(at < expected.size() ? uint(expected[at]) : 0, 4, 16, QLatin1Char('0'))
+                       .arg(at < read.size() ? uint(read[at]) : 0, 4, 16, QLatin1Char('0'))));
       checked += std::min<std::size_t>(kGroup, units.size() - first);
     }
     QCOMPARE(checked, std::size_t{0xFFFF - 0x800});
