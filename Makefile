@@ -13,9 +13,9 @@ PACKAGES := cmake make g++ pkgconf \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \
 	dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-fuse \
 	lintian man-db orca speech-dispatcher python3-speechd \
-	bfs fd-find
+	bfs fd-find clang-format clang-tidy
 
-.PHONY: all deps configure build game run test clean install package
+.PHONY: all deps configure build game run test lint clean install package
 
 all: build
 
@@ -40,7 +40,13 @@ run: game
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) scripts/lint.sh $(BUILD_DIR)
 	JOBS=$(JOBS) scripts/test-sanitized.sh
+
+# The code's format (.clang-format) and clang-tidy's checks (.clang-tidy) on
+# every C++ file; clang-tidy needs the configured build's compile commands.
+lint: build
+	JOBS=$(JOBS) scripts/lint.sh $(BUILD_DIR)
 
 # `make install [PREFIX=/usr/local] [DESTDIR=]`: the game, its menu entry,
 # icons and metadata under PREFIX (see packaging/install.cmake).
