@@ -46,18 +46,9 @@ for tool in find bfs fdfind; do
 done
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-work=$(mktemp -d)
-cleanup() {
-  rm -rf "$work"
-  [ -z "$tree_entries" ] || [ -z "$root" ] || rm -rf "$root"
-}
-trap cleanup EXIT INT TERM
-
-if [ -n "$tree_entries" ]; then
-  root=$(mktemp -d /var/tmp/pelorin-cold-XXXXXX)
-  python3 "$here/search_tree.py" "$root" "$tree_entries"
-  echo "tree: $root, $(find "$root" | wc -l) entries"
-fi
+. "$here/search_work.sh"
+start_work cold
+[ -z "$tree_entries" ] || echo "tree: $root, $(find "$root" | wc -l) entries"
 
 q=$(printf '%s' "$root" | sed "s/'/'\\\\''/g")
 tools="search one-worker find bfs fd"

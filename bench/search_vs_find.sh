@@ -31,16 +31,8 @@ bench=${SEARCH_BENCH:-$here/../build/search_bench}
 [ -x "$bench" ] || { echo "no search_bench at $bench (build it, or set SEARCH_BENCH)" >&2; exit 2; }
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 2; }
 
-work=$(mktemp -d)
-cleanup() {
-  rm -rf "$work"
-  [ -z "$tree_entries" ] || [ -z "$root" ] || rm -rf "$root"
-}
-trap cleanup EXIT INT TERM
-if [ -n "$tree_entries" ]; then
-  root=$(mktemp -d /var/tmp/pelorin-warm-XXXXXX)
-  python3 "$here/search_tree.py" "$root" "$tree_entries"
-fi
+. "$here/search_work.sh"
+start_work warm
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 find_cmd() {

@@ -41,6 +41,14 @@ bool HasTxtExtension(const DirectoryEntry& e) {
   return e.length >= 4 && std::memcmp(e.name + e.length - 4, ".txt", 4) == 0;
 }
 
+// Whether a described file found at a path of pathBytes is a question text
+// of the searched volume. A file of another volume is a mount point the table
+// of mounts did not name.
+bool IsQuestionText(const EntryMetadata& meta, std::uint64_t device, std::size_t pathBytes) {
+  return meta.kind == EntryKind::RegularFile && meta.device == device &&
+         meta.size >= kMinTextBytes && meta.size <= kMaxTextBytes && pathBytes <= kMaxPathBytes;
+}
+
 // Closes a folder on every way out, also when appending throws.
 class FolderGuard {
  public:
@@ -167,10 +175,7 @@ class Walk {
           if (!found) continue;
           meta = *found;
         }
-        // A file of another volume is a mount point the table did not name.
-        if (meta.kind != EntryKind::RegularFile || meta.device != device_) continue;
-        if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) continue;
-        if (path_.size() + e->length > kMaxPathBytes) continue;
+        if (!IsQuestionText(meta, device_, path_.size() + e->length)) continue;
         if (!seen_.insert(FileId{meta.device, meta.inode}).second) continue;
         std::string& added = list_.emplace_back();
         added.reserve(path_.size() + e->length);
@@ -552,10 +557,7 @@ class ParallelWalk {
   }
 
   void AddText(Node& node, const DirectoryEntry& e, const EntryMetadata& meta) {
-    // A file of another volume is a mount point the table did not name.
-    if (meta.kind != EntryKind::RegularFile || meta.device != device_) return;
-    if (meta.size < kMinTextBytes || meta.size > kMaxTextBytes) return;
-    if (node.pathLength + e.length > kMaxPathBytes) return;
+    if (!IsQuestionText(meta, device_, node.pathLength + e.length)) return;
     node.items.push_back(Item{nullptr, static_cast<std::uint32_t>(node.names.size()),
                               static_cast<std::uint32_t>(e.length), FileId{device_, meta.inode}});
     node.names.append(e.name, e.length);

@@ -182,7 +182,7 @@ QTextCharFormat& QtRichTextView::Base() {
   // does not need.
   if (!baseReady_) {
     const QFont font = edit_->font();
-    base_.setFontFamilies(QStringList{kGameFace});
+    base_.setFontFamilies(QStringList{GameFace()});
     base_.setProperty(QTextFormat::FontPixelSize, PixelSizeOf(font));
     base_.setForeground(edit_->palette().color(QPalette::Text));
     SetFontStyle(base_, {font.bold(), font.italic(), font.underline(), font.strikeOut()});

@@ -695,7 +695,9 @@ TEST_P(VerdictShows, WithTheCorrectCountUnlessExact) {
   EXPECT_EQ(g.view.Caption(Label::Verdict), c.mark);
   EXPECT_TRUE(g.view.IsVisible(Label::Verdict));
   EXPECT_EQ(g.view.IsVisible(Label::Notice), c.countShown);
-  if (c.countShown) EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
+  if (c.countShown) {
+    EXPECT_EQ(g.view.Caption(Label::Notice), u"正解: 12個");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ExactNearAndMissed, VerdictShows,

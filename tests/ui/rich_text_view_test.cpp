@@ -95,7 +95,7 @@ bool Is(const QTextCharFormat& f, QColor color, int px, FontStyle style) {
   return f.foreground().color() == color && PixelSize(f) == px &&
          (f.fontWeight() >= QFont::Bold) == style.bold && f.fontItalic() == style.italic &&
          f.fontUnderline() == style.underline && f.fontStrikeOut() == style.strikeOut &&
-         f.fontFamilies().toStringList() == QStringList{pelorin::ui::kGameFace};
+         f.fontFamilies().toStringList() == QStringList{pelorin::ui::GameFace()};
 }
 
 // One letter per unit: 'n' a running number (blue, 15 pt = 20 px, bold
