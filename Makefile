@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 
 # Everything the build, the game and the tests need, from Debian's packages.
 PACKAGES := cmake make g++ pkgconf \
-	qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev \
+	qt6-base-dev qt6-qpa-plugins libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic clang libclang-rt-14-dev \
 	xvfb xauth xdotool imagemagick python3 python3-xlib hyperfine libx11-dev libxdamage-dev \
 	desktop-file-utils appstream tesseract-ocr tesseract-ocr-jpn \

@@ -4,9 +4,9 @@
 //
 // Qt fakes bold for such a face, but only below 64 pixels, and on a scaled
 // screen it thickens the strokes by the unscaled amount only. Drawn here,
-// bold is the glyphs' outline filled and stroked so that every stroke is
-// kBoldThickening of the font's pixel size thicker than the regular face's,
-// at every size and every scale. The text is laid out with the font's own
+// bold is the glyphs' outlines grown outward and filled, so that every stroke
+// is kBoldThickening of the font's pixel size thicker than the regular
+// face's, at every size and every scale. The text is laid out with the font's own
 // metrics, exactly where Qt would put it, so nothing moves or grows.
 
 #include <QFont>
@@ -26,9 +26,10 @@ inline constexpr qreal kBoldThickening = 1.0 / 20.0;
 // Whether font asks for bold from a face that has no bold style.
 bool NeedsDrawnBold(const QFont& font);
 
-// The pen width, in the font's pixels, that makes font's glyph outlines as
-// thick as bold asks; 0 when Qt's outlines of the font are thick enough
-// already.
+// How much wider, in the font's pixels, font's glyph outlines must grow to
+// be as thick as bold asks: the width of a pen that strokes them so, or twice
+// how far each edge moves out; 0 when Qt's outlines of the font are thick
+// enough already.
 qreal BoldStrokeWidth(const QFont& font);
 
 // The painter's font, emboldened, placed as QPainter::drawText(rect, flags,
