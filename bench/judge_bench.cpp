@@ -141,7 +141,7 @@ struct Bench {
     const double start = ThreadSeconds();
     const std::u16string& t = in.text;
     QTextCharFormat base;
-    base.setFontFamilies(QStringList{pelorin::ui::kGameFace});
+    base.setFontFamilies(QStringList{pelorin::ui::GameFace()});
     base.setProperty(QTextFormat::FontPixelSize, pelorin::ui::PointsToPixels(13));
     base.setForeground(QColor(0, 0, 0));
     base.setFontWeight(QFont::Normal);
