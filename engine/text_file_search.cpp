@@ -439,17 +439,14 @@ class ParallelWalk {
         if (mine.empty() && !Take(mine)) return;
         Node& node = *mine.back();
         mine.pop_back();
-        const auto start = std::chrono::steady_clock::now();
-        List(reader, node);
-        const auto took = std::chrono::steady_clock::now() - start;
-        if (took > kLongRead) {
-          const long now = reader.DiskReads();
-          if (now != diskReads && !full_.load(std::memory_order_relaxed)) {
-            waited_.fetch_add(1, std::memory_order_relaxed);
-            waitedFor_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
-                                 std::memory_order_relaxed);
-          }
-          diskReads = now;
+        // Once the pool has all the workers it may have, no read is timed:
+        // asking what the thread read from the disk is a system call.
+        if (full_.load(std::memory_order_relaxed)) {
+          List(reader, node);
+        } else {
+          const auto start = std::chrono::steady_clock::now();
+          List(reader, node);
+          NoteRead(reader, std::chrono::steady_clock::now() - start, diskReads);
         }
         if (node.subfolders.empty()) continue;
         // The subfolders in the order of their inodes, the lowest taken
@@ -468,6 +465,20 @@ class ParallelWalk {
       work_.notify_all();
       done_.notify_all();
     }
+  }
+
+  // Counts a folder read that took long while the thread read blocks from
+  // the disk as one that waited on the disk. diskReads: the thread's count
+  // of blocks read when it last asked.
+  void NoteRead(FolderReader& reader, std::chrono::steady_clock::duration took, long& diskReads) {
+    if (took <= kLongRead) return;
+    const long now = reader.DiskReads();
+    if (now != diskReads) {
+      waited_.fetch_add(1, std::memory_order_relaxed);
+      waitedFor_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
+                           std::memory_order_relaxed);
+    }
+    diskReads = now;
   }
 
   std::optional<OpenFolder> Open(FolderReader& reader, const Node& node) {
