@@ -12,9 +12,11 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ui/access_key.h"
+#include "ui/caption_layout.h"
 #include "ui/fonts.h"
 
 namespace pelorin::ui {
@@ -32,30 +34,14 @@ bool FamilyHasBold(const QString& family) {
 }
 
 // The width of the regular face's outline of a vertical bar at the pixel
-// size of bold. One regular font of each family and slant is loaded (at the
-// 12 pixels of the window's menu, which it loads anyway) and resized: a
-// resized raw font shares the face already open, where a regular font of
+// size of bold, from the face's regular raw font resized: a regular font of
 // each size would be looked up and loaded anew, which costs about as much as
 // drawing the caption.
 qreal RegularBarWidth(const QFont& bold) {
-  struct Reference {
-    QRawFont font;
-    quint32 bar;
-  };
-  static QHash<QString, Reference> references;
-  QFont regular = bold;
-  regular.setWeight(QFont::Normal);
-  regular.setPixelSize(12);
-  const QString key = regular.key();
-  auto it = references.constFind(key);
-  if (it == references.constEnd()) {
-    QRawFont font = QRawFont::fromFont(regular);
-    const quint32 bar = font.glyphIndexesForString(QStringLiteral("|")).value(0);
-    it = references.insert(key, Reference{font, bar});
-  }
-  QRawFont sized = it->font;
+  QRawFont sized = RegularReference(bold);
+  const quint32 bar = sized.glyphIndexesForString(QStringLiteral("|")).value(0);
   sized.setPixelSize(QRawFont::fromFont(bold).pixelSize());
-  return sized.pathForGlyph(it->bar).boundingRect().width();
+  return sized.pathForGlyph(bar).boundingRect().width();
 }
 
 // How much thicker Qt's own outline of a bold font's vertical bar is than
@@ -251,10 +237,55 @@ QList<QPainterPath> TextPath(QPainter& painter, const QRectF& rect, int flags, Q
   return GlyphOutlines(layout, rect, flags, yoff);
 }
 
+// A caption on one line in the plain game face, laid out from the face
+// itself; nothing where it needs Qt's layout: wrapped, or with access keys.
+std::optional<CaptionLayout> OneLineCaption(const QFont& font, int flags, const QString& text) {
+  // A label asks for tabs expanded whatever its text: a caption with a tab
+  // is Qt's to lay out regardless.
+  constexpr int kQtLayoutFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere |
+                                 Qt::TextJustificationForced | Qt::TextForceRightToLeft;
+  if (flags & kQtLayoutFlags) return std::nullopt;
+  if ((flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) && text.contains(QChar(u'&')))
+    return std::nullopt;
+  return LayOutCaption(font, text);
+}
+
+// The caption's glyph outlines placed in rect as LayOutLines and
+// GlyphOutlines place Qt's layout of it.
+QList<QPainterPath> CaptionOutlines(const CaptionLayout& caption, const QRectF& rect, int flags) {
+  const QRawFont& face = caption.face;
+  const qreal top = std::ceil(face.leading());
+  const qreal height = top + face.ascent() + face.descent();
+  qreal yoff = 0;
+  if (flags & Qt::AlignVCenter)
+    yoff = (rect.height() - height) / 2;
+  else if (flags & Qt::AlignBottom)
+    yoff = rect.height() - height;
+  qreal xoff = 0;
+  if (flags & Qt::AlignRight)
+    xoff = rect.width() - caption.advance;
+  else if (flags & Qt::AlignHCenter)
+    xoff = (rect.width() - caption.advance) / 2;
+  const QPointF baseline = rect.topLeft() + QPointF(xoff, yoff + top + face.ascent());
+  QList<QPainterPath> outlines;
+  for (qsizetype i = 0; i < caption.glyphs.size(); ++i) {
+    QPainterPath outline = face.pathForGlyph(caption.glyphs[i])
+                               .translated(baseline + QPointF(caption.positions[i], 0));
+    if (outline.isEmpty()) continue;
+    outline.setFillRule(Qt::WindingFill);
+    outlines.push_back(std::move(outline));
+  }
+  return outlines;
+}
+
 }  // namespace
 
 bool NeedsDrawnBold(const QFont& font) {
-  return font.weight() >= QFont::DemiBold && !FamilyHasBold(QFontInfo(font).family());
+  if (font.weight() < QFont::DemiBold) return false;
+  // The installed game face is itself: no engine need be loaded to learn
+  // which family draws it.
+  const bool gameFace = GameFaceIsInstalled() && font.family() == GameFace();
+  return !FamilyHasBold(gameFace ? GameFace() : QFontInfo(font).family());
 }
 
 qreal BoldStrokeWidth(const QFont& font) {
@@ -264,7 +295,6 @@ qreal BoldStrokeWidth(const QFont& font) {
 void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QString& text,
                   const QColor& color) {
   if (text.isEmpty()) return;
-  const qreal stroke = BoldStrokeWidth(painter.font());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (!(flags & Qt::TextDontClip)) painter.setClipRect(rect, Qt::IntersectClip);
@@ -272,8 +302,18 @@ void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QStrin
   // every band of rows its small buffer holds, so a caption's outlines as
   // one path cost several times as much, and a stroked outline's many round
   // joins many times more. Grown, not stroked, for the same reason.
-  for (const QPainterPath& glyph : TextPath(painter, rect, flags, text))
-    painter.fillPath(stroke > 0 ? Grown(glyph, stroke / 2) : glyph, color);
+  const QFont& font = painter.font();
+  if (const auto caption = OneLineCaption(font, flags, text)) {
+    // The face's regular outlines, which Qt has not thickened: grown by the
+    // whole of bold's thickening.
+    const qreal by = kBoldThickening * font.pixelSize() / 2;
+    for (const QPainterPath& glyph : CaptionOutlines(*caption, rect, flags))
+      painter.fillPath(Grown(glyph, by), color);
+  } else {
+    const qreal stroke = BoldStrokeWidth(font);
+    for (const QPainterPath& glyph : TextPath(painter, rect, flags, text))
+      painter.fillPath(stroke > 0 ? Grown(glyph, stroke / 2) : glyph, color);
+  }
   painter.restore();
 }
 

@@ -27,18 +27,31 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes.mid(1));
 }
 
-const QString& GameFace() {
+namespace {
+
+struct Face {
+  QString family;
+  bool installed;
+};
+
+const Face& InstalledGameFace() {
   // A face that is not installed costs Qt a second search for fallback
   // faces for each script and style it is first drawn in, before it finds
   // the substitute; naming the substitute saves that at every first use.
-  static const QString face = [] {
-    if (QFontDatabase::hasFamily(kGameFace)) return kGameFace;
+  static const Face face = [] {
+    if (QFontDatabase::hasFamily(kGameFace)) return Face{kGameFace, true};
     for (const QString& substitute : Substitutes())
-      if (QFontDatabase::hasFamily(substitute)) return substitute;
-    return kGameFace;
+      if (QFontDatabase::hasFamily(substitute)) return Face{substitute, true};
+    return Face{kGameFace, false};
   }();
   return face;
 }
+
+}  // namespace
+
+const QString& GameFace() { return InstalledGameFace().family; }
+
+bool GameFaceIsInstalled() { return InstalledGameFace().installed; }
 
 QFont GameFont(int pixelHeight, bool bold, bool italic, bool underline) {
   QFont font(GameFace());

@@ -23,6 +23,9 @@ void InstallFontSubstitutions();
 // face where none is). Looked up once.
 const QString& GameFace();
 
+// Whether GameFace() is an installed family, so that Qt draws it as itself.
+bool GameFaceIsInstalled();
+
 // The game's face at a character height in pixels (taken at 96 dots per
 // inch; Qt's high-DPI scaling enlarges it with the rest of the window).
 QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline = false);

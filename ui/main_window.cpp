@@ -19,6 +19,7 @@
 
 #include "ui/about_window.h"
 #include "ui/bold_text.h"
+#include "ui/caption_layout.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
 #include "ui/qt_formats.h"
@@ -167,7 +168,10 @@ void NameLabel(QLabel* label, const LabelRow& row) {
 // aligned to.
 void FitLabel(QLabel* label, const LabelRow& layout) {
   if (layout.sizing != Sizing::AutoLeft && layout.sizing != Sizing::AutoRight) return;
-  const QSize size = label->sizeHint();
+  // Measured from the face where it can be: Qt would load an engine for the
+  // font's size to measure it.
+  const std::optional<QSize> measured = CaptionSize(label->font(), label->text());
+  const QSize size = measured ? *measured : label->sizeHint();
   const int right = layout.left + layout.width;
   const int left = layout.sizing == Sizing::AutoRight ? right - size.width() : layout.left;
   label->setGeometry(left, layout.top, size.width(), size.height());

@@ -1,0 +1,168 @@
+// Captions laid out from the game face's raw font against Qt's own layout of
+// the same font: the same glyphs at the same places, the same size of a
+// label, and Qt's layout kept wherever it does more than place glyphs.
+
+#include "ui/caption_layout.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "ui/fonts.h"
+
+using pelorin::ui::CaptionSize;
+using pelorin::ui::GameFont;
+using pelorin::ui::LayOutCaption;
+
+namespace {
+
+// The captions the window shows, and text of every kind a caption holds:
+// digits, Latin letters that kern in many faces, full-width and
+// half-width punctuation, spaces on either side.
+const QStringList& Captions() {
+  static const QStringList captions{
+      QStringLiteral("個"),         QStringLiteral("正解:"),        QStringLiteral("第１問"),
+      QStringLiteral(" 0 "),        QStringLiteral("12345 "),       QStringLiteral("スコア"),
+      QStringLiteral("ハイスコア"), QStringLiteral("正解: 1234個"), QStringLiteral("判定中..."),
+      QStringLiteral("スタート"),   QStringLiteral("AVAWTo, yes."), QStringLiteral("（ぱす）　"),
+  };
+  return captions;
+}
+
+// The label fonts' sizes and styles.
+void AddFontRows() {
+  QTest::addColumn<int>("pixels");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<bool>("italic");
+  const struct {
+    int pixels;
+    bool bold, italic;
+  } fonts[] = {{16, true, false}, {19, true, false}, {24, true, false}, {32, true, false},
+               {48, true, true},  {96, true, false}, {12, false, false}};
+  for (const auto& f : fonts)
+    QTest::addRow("%d px%s%s", f.pixels, f.bold ? " bold" : "", f.italic ? " italic" : "")
+        << f.pixels << f.bold << f.italic;
+}
+
+}  // namespace
+
+class CaptionLayoutTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    pelorin::ui::InstallFontSubstitutions();
+    if (!pelorin::ui::GameFaceIsInstalled()) QSKIP("no Japanese gothic face is installed");
+  }
+
+  // Every glyph where Qt's layout of the same font puts it, the line as
+  // long, the text as wide.
+  void aCaptionStandsWhereQtLaysItOut_data() { AddFontRows(); }
+  void aCaptionStandsWhereQtLaysItOut() {
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const QFont font = GameFont(pixels, bold, italic);
+    for (const QString& text : Captions()) {
+      const auto caption = LayOutCaption(font, text);
+      QVERIFY2(caption, qPrintable(text));
+      QTextLayout layout(text, font);
+      QTextOption option;
+      option.setFlags(QTextOption::IncludeTrailingSpaces);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      const QTextLine line = layout.createLine();
+      layout.endLayout();
+      const QList<QGlyphRun> runs = line.glyphRuns();
+      QCOMPARE(runs.size(), 1);
+      QCOMPARE(caption->glyphs, runs.front().glyphIndexes());
+      const QList<QPointF> positions = runs.front().positions();
+      QCOMPARE(caption->positions.size(), positions.size());
+      for (qsizetype i = 0; i < positions.size(); ++i) {
+        QCOMPARE(caption->positions[i], positions[i].x());
+        QCOMPARE(positions[i].y(), line.ascent());
+      }
+      QCOMPARE(caption->face.ascent(), line.ascent());
+      QCOMPARE(caption->face.descent(), line.descent());
+      QCOMPARE(caption->advance, line.horizontalAdvance());
+    }
+  }
+
+  // An auto-sized label measured from the face takes the size Qt gives it.
+  // Only an italic glyph's overhang at the end of a caption is left to Qt
+  // to measure.
+  void aLabelMeasuresWhatQtMeasures_data() { AddFontRows(); }
+  void aLabelMeasuresWhatQtMeasures() {
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const QFont font = GameFont(pixels, bold, italic);
+    for (const QString& text : Captions()) {
+      QLabel label;
+      label.setFont(font);
+      label.setTextFormat(Qt::PlainText);
+      label.setText(text);
+      const auto size = CaptionSize(font, text);
+      if (!size) {
+        QVERIFY2(italic && !text.back().isSpace(), qPrintable(text));
+        continue;
+      }
+      QCOMPARE(*size, label.sizeHint());
+    }
+  }
+
+  // Whatever Qt's layout does beyond placing the face's glyphs one after
+  // the other stays Qt's.
+  void textThatNeedsQtsLayoutIsLeftToIt_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    const QFont bold = GameFont(24, true);
+    QTest::newRow("two lines") << bold << QStringLiteral("正解:\n3");
+    QTest::newRow("a line separator") << bold << QStringLiteral("正解:\u20283");
+    QTest::newRow("a tab") << bold << QStringLiteral("正解:\t3");
+    QTest::newRow("a character the face lacks") << bold << QStringLiteral("スコア\u0E01");
+    QTest::newRow("a character beyond 16 bits") << bold << QStringLiteral("スコア\U0001F600");
+    QTest::newRow("a voicing mark the face composes") << bold << QStringLiteral("か\u3099");
+    QTest::newRow("right to left") << bold << QStringLiteral("\u05D0\u05D1");
+    QTest::newRow("empty") << bold << QString();
+    QFont underlined = GameFont(24, true, false, true);
+    QTest::newRow("underlined") << underlined << QStringLiteral("スコア");
+    QFont spaced = bold;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    QTest::newRow("letter spacing") << spaced << QStringLiteral("スコア");
+    QFont capitals = bold;
+    capitals.setCapitalization(QFont::AllUppercase);
+    QTest::newRow("capitals") << capitals << QStringLiteral("yes");
+    QFont points = bold;
+    points.setPointSize(18);
+    QTest::newRow("sized in points") << points << QStringLiteral("スコア");
+    QFont other = bold;
+    other.setFamily(QStringLiteral("DejaVu Sans"));
+    QTest::newRow("another face") << other << QStringLiteral("AVAWTo");
+  }
+  void textThatNeedsQtsLayoutIsLeftToIt() {
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QVERIFY(!LayOutCaption(font, text));
+    QVERIFY(!CaptionSize(font, text));
+  }
+
+  // The raw fonts are resized copies of one loaded face: laying a caption
+  // out changes nothing for the next one at another size.
+  void aCaptionAtOneSizeLeavesTheNextAtAnotherAlone() {
+    const QString text = QStringLiteral("第１問");
+    const auto small = LayOutCaption(GameFont(16, true), text);
+    const auto large = LayOutCaption(GameFont(48, true), text);
+    const auto smallAgain = LayOutCaption(GameFont(16, true), text);
+    QVERIFY(small && large && smallAgain);
+    QCOMPARE(small->face.pixelSize(), 16.0);
+    QCOMPARE(large->face.pixelSize(), 48.0);
+    QCOMPARE(smallAgain->positions, small->positions);
+    QCOMPARE(pelorin::ui::RegularReference(GameFont(48, true)).pixelSize(), 12.0);
+  }
+};
+
+QTEST_MAIN(CaptionLayoutTest)
+#include "caption_layout_test.moc"

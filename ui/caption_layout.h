@@ -1,0 +1,45 @@
+#pragma once
+// One-line captions in the game's face, laid out from the face itself.
+//
+// For every size and style a widget's font asks for, Qt loads a font engine
+// of its own: fontconfig matches the font again and HarfBuzz reads the
+// face's layout tables again. A caption that needs no shaping needs none of
+// that: the face's glyphs one after the other, each advanced by its own
+// width, from one raw font of the face resized, stand exactly where Qt's
+// layout of the same font puts them, and measure what Qt measures.
+
+#include <QList>
+#include <QRawFont>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QFont;
+
+namespace pelorin::ui {
+
+struct CaptionLayout {
+  QRawFont face;           // the face's regular outlines at the caption's size
+  QList<quint32> glyphs;   // one for each character, in order
+  QList<qreal> positions;  // each glyph's pen position from the line's start
+  qreal advance = 0;       // the whole line's, trailing spaces included
+};
+
+// text in font on one line, or nothing where it needs Qt's own layout: a
+// font other than the installed game face at a pixel size, with plain
+// spacing and no lines drawn; text with a line break or tab, or with a
+// character the face lacks; and text that Qt shapes (kerning, ligatures,
+// marks, right-to-left runs), which shows in the menu's 12 px face the
+// window loads anyway.
+std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text);
+
+// What QLabel::sizeHint() gives a plain-text label without margins that
+// shows text in font, where LayOutCaption lays it out and the line does not
+// end in a slanted glyph.
+std::optional<QSize> CaptionSize(const QFont& font, const QString& text);
+
+// The regular style of font's family and slant at 12 pixels, as a raw font,
+// loaded once: resized, it shares the face already open.
+const QRawFont& RegularReference(const QFont& font);
+
+}  // namespace pelorin::ui
