@@ -237,9 +237,9 @@ QList<QPainterPath> TextPath(QPainter& painter, const QRectF& rect, int flags, Q
   return GlyphOutlines(layout, rect, flags, yoff);
 }
 
-// A caption on one line in the plain game face, laid out from the face
-// itself; nothing where it needs Qt's layout: wrapped, or with access keys.
-std::optional<CaptionLayout> OneLineCaption(const QFont& font, int flags, const QString& text) {
+// A caption in the plain game face, laid out from the face itself; nothing
+// where it needs Qt's layout: wrapped, or with access keys.
+std::optional<CaptionLayout> FaceCaption(const QFont& font, int flags, const QString& text) {
   // A label asks for tabs expanded whatever its text: a caption with a tab
   // is Qt's to lay out regardless.
   constexpr int kQtLayoutFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere |
@@ -254,26 +254,34 @@ std::optional<CaptionLayout> OneLineCaption(const QFont& font, int flags, const 
 // GlyphOutlines place Qt's layout of it.
 QList<QPainterPath> CaptionOutlines(const CaptionLayout& caption, const QRectF& rect, int flags) {
   const QRawFont& face = caption.face;
-  const qreal top = std::ceil(face.leading());
-  const qreal height = top + face.ascent() + face.descent();
+  QList<qreal> tops;
+  qreal height = 0;
+  for (qsizetype i = 0; i < caption.lines.size(); ++i) {
+    height = std::ceil(height + face.leading());
+    tops.push_back(height);
+    height += face.ascent() + face.descent();
+  }
   qreal yoff = 0;
   if (flags & Qt::AlignVCenter)
     yoff = (rect.height() - height) / 2;
   else if (flags & Qt::AlignBottom)
     yoff = rect.height() - height;
-  qreal xoff = 0;
-  if (flags & Qt::AlignRight)
-    xoff = rect.width() - caption.advance;
-  else if (flags & Qt::AlignHCenter)
-    xoff = (rect.width() - caption.advance) / 2;
-  const QPointF baseline = rect.topLeft() + QPointF(xoff, yoff + top + face.ascent());
   QList<QPainterPath> outlines;
-  for (qsizetype i = 0; i < caption.glyphs.size(); ++i) {
-    QPainterPath outline = face.pathForGlyph(caption.glyphs[i])
-                               .translated(baseline + QPointF(caption.positions[i], 0));
-    if (outline.isEmpty()) continue;
-    outline.setFillRule(Qt::WindingFill);
-    outlines.push_back(std::move(outline));
+  for (qsizetype l = 0; l < caption.lines.size(); ++l) {
+    const CaptionLine& line = caption.lines[l];
+    qreal xoff = 0;
+    if (flags & Qt::AlignRight)
+      xoff = rect.width() - line.advance;
+    else if (flags & Qt::AlignHCenter)
+      xoff = (rect.width() - line.advance) / 2;
+    const QPointF baseline = rect.topLeft() + QPointF(xoff, yoff + tops[l] + face.ascent());
+    for (qsizetype i = 0; i < line.glyphs.size(); ++i) {
+      QPainterPath outline =
+          face.pathForGlyph(line.glyphs[i]).translated(baseline + QPointF(line.positions[i], 0));
+      if (outline.isEmpty()) continue;
+      outline.setFillRule(Qt::WindingFill);
+      outlines.push_back(std::move(outline));
+    }
   }
   return outlines;
 }
@@ -303,7 +311,7 @@ void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QStrin
   // one path cost several times as much, and a stroked outline's many round
   // joins many times more. Grown, not stroked, for the same reason.
   const QFont& font = painter.font();
-  if (const auto caption = OneLineCaption(font, flags, text)) {
+  if (const auto caption = FaceCaption(font, flags, text)) {
     // The face's regular outlines, which Qt has not thickened: grown by the
     // whole of bold's thickening.
     const qreal by = kBoldThickening * font.pixelSize() / 2;

@@ -37,12 +37,18 @@ bool IsPlainGameFont(const QFont& font) {
          !font.underline() && !font.overline() && !font.strikeOut();
 }
 
-// One line whatever the width, one glyph for each character.
-bool IsOneLine(const QString& text) {
-  for (const QChar c : text) {
-    if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
-        c == QChar::ParagraphSeparator || c.isSurrogate())
-      return false;
+// The lines a caption's line breaks make.
+QStringList LinesOf(const QString& text) {
+  QString lines = text;
+  lines.replace(QChar::LineSeparator, QChar(u'\n'));
+  return lines.split(QChar(u'\n'));
+}
+
+// Text on one line whatever the width, one glyph for each character.
+bool IsPlainLine(const QString& line) {
+  if (line.isEmpty()) return false;
+  for (const QChar c : line) {
+    if (c == u'\r' || c == u'\t' || c == QChar::ParagraphSeparator || c.isSurrogate()) return false;
   }
   return true;
 }
@@ -59,34 +65,48 @@ QList<qreal> PenPositions(const QList<QPointF>& advances, qreal& end) {
   return positions;
 }
 
-// Whether Qt lays text out in the upright reference face as that face's
-// glyphs for text, one after the other, each advanced by its own width, in
-// one left-to-right run. Which glyphs a face substitutes and how it kerns
-// them are in its tables, the same at every size and slant.
-bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint32>& glyphs) {
-  static QHash<QString, bool> known;
-  const QString key = upright.key() + QChar(u'\n') + text;
-  const auto it = known.constFind(key);
-  if (it != known.constEnd()) return *it;
+// Qt's layout of text in one line: its glyphs and their pen positions in
+// order, run after run (Qt starts a run wherever the script changes), or
+// nothing where a run is drawn from another face or right to left.
+struct QtLine {
+  QList<quint32> glyphs;
+  QList<qreal> positions;
+};
 
-  QTextLayout layout(text, upright);
+std::optional<QtLine> QtLineOf(const QFont& font, const QString& text, const QString& family) {
+  QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  bool plain = false;
-  const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns() : QList<QGlyphRun>{};
-  if (layout.lineCount() == 1 && runs.size() == 1 && !runs.front().isRightToLeft() &&
-      runs.front().glyphIndexes() == glyphs) {
-    const QRawFont& raw = RegularReference(upright);
+  if (!line.isValid() || layout.lineCount() != 1) return std::nullopt;
+  QtLine laid;
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    if (run.isRightToLeft() || run.rawFont().familyName() != family) return std::nullopt;
+    laid.glyphs += run.glyphIndexes();
+    for (const QPointF& position : run.positions()) laid.positions.push_back(position.x());
+  }
+  return laid;
+}
+
+// Whether Qt lays text out in the upright reference face as that face's
+// glyphs for text, one after the other, each advanced by its own width,
+// left to right. Which glyphs a face substitutes and how it kerns them are
+// in its tables, the same at every size and slant.
+bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint32>& glyphs) {
+  static QHash<QString, bool> known;
+  const QString key = upright.key() + QChar(u'\n') + text;
+  const auto it = known.constFind(key);
+  if (it != known.constEnd()) return *it;
+
+  const QRawFont& raw = RegularReference(upright);
+  const std::optional<QtLine> laid = QtLineOf(upright, text, raw.familyName());
+  bool plain = laid && laid->glyphs == glyphs;
+  if (plain) {
     qreal end = 0;
-    const QList<qreal> expected = PenPositions(raw.advancesForGlyphIndexes(glyphs), end);
-    const QList<QPointF> positions = runs.front().positions();
-    plain = positions.size() == expected.size();
-    for (qsizetype i = 0; plain && i < positions.size(); ++i)
-      plain = positions[i].x() - positions.front().x() == expected[i];
+    plain = laid->positions == PenPositions(raw.advancesForGlyphIndexes(glyphs), end);
   }
   known.insert(key, plain);
   return plain;
@@ -104,39 +124,57 @@ const QRawFont& RegularReference(const QFont& font) {
 }
 
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text) {
-  if (text.isEmpty() || !IsPlainGameFont(font) || !IsOneLine(text)) return std::nullopt;
+  if (!IsPlainGameFont(font)) return std::nullopt;
   const QRawFont& reference = RegularReference(font);
-  QList<quint32> glyphs = reference.glyphIndexesForString(text);
-  if (glyphs.size() != text.size() || glyphs.contains(0)) return std::nullopt;
   QFont upright = font;
   upright.setItalic(false);
-  if (!LaysOutPlainly(ReferenceFont(upright), text, glyphs)) return std::nullopt;
-
+  const QFont uprightReference = ReferenceFont(upright);
   CaptionLayout caption;
   caption.face = reference;
   caption.face.setPixelSize(font.pixelSize());
-  const QList<QPointF> advances = caption.face.advancesForGlyphIndexes(glyphs);
-  caption.positions = PenPositions(advances, caption.advance);
-  caption.glyphs = std::move(glyphs);
+  const QStringList lines = LinesOf(text);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& shown = lines[i];
+    // Qt measures a line that a break ends without its trailing spaces,
+    // and the text's last line with them.
+    const bool brokenAfterSpace =
+        i + 1 < lines.size() && !shown.isEmpty() && shown.back().isSpace();
+    if (!IsPlainLine(shown) || brokenAfterSpace) return std::nullopt;
+    QList<quint32> glyphs = reference.glyphIndexesForString(shown);
+    if (glyphs.size() != shown.size() || glyphs.contains(0)) return std::nullopt;
+    if (!LaysOutPlainly(uprightReference, shown, glyphs)) return std::nullopt;
+    CaptionLine& line = caption.lines.emplace_back();
+    line.positions = PenPositions(caption.face.advancesForGlyphIndexes(glyphs), line.advance);
+    line.glyphs = std::move(glyphs);
+  }
   return caption;
 }
 
 std::optional<QSize> CaptionSize(const QFont& font, const QString& text) {
   const std::optional<CaptionLayout> caption = LayOutCaption(font, text);
   if (!caption) return std::nullopt;
-  // Qt widens a line whose last glyph's ink reaches past its end by as
-  // much. A slanted glyph's reach it reckons by a rule of its own: a line
-  // that ends in one is Qt's to measure.
-  qreal overhang = 0;
-  if (!text.back().isSpace()) {
-    if (font.italic()) return std::nullopt;
-    const QRectF ink = caption->face.boundingRect(caption->glyphs.back());
-    overhang = std::max<qreal>(0, caption->positions.back() + ink.right() - caption->advance);
+  const QRawFont& face = caption->face;
+  const QStringList lines = LinesOf(text);
+  qreal width = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const CaptionLine& line = caption->lines[i];
+    // Qt widens a line whose last glyph's ink reaches past its end by as
+    // much. A slanted glyph's reach it reckons by a rule of its own: a
+    // caption with a line that ends in one is Qt's to measure.
+    qreal overhang = 0;
+    if (!lines[i].back().isSpace()) {
+      if (font.italic()) return std::nullopt;
+      const QRectF ink = face.boundingRect(line.glyphs.back());
+      overhang = std::max<qreal>(0, line.positions.back() + ink.right() - line.advance);
+    }
+    width = std::max(width, line.advance + overhang);
   }
-  // One line: as wide as its advance, as high as the face, each to the
-  // next whole pixel, as QLabel rounds its text's box.
-  return QSize(static_cast<int>(std::ceil(caption->advance + overhang)),
-               static_cast<int>(std::ceil(caption->face.ascent() + caption->face.descent())));
+  // Each line on the first whole pixel after the leading below the one
+  // before, and the whole box to the next whole pixel, as QLabel measures.
+  qreal height = -face.leading();
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    height = std::ceil(height + face.leading()) + face.ascent() + face.descent();
+  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
 }  // namespace pelorin::ui

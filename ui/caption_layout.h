@@ -1,5 +1,5 @@
 #pragma once
-// One-line captions in the game's face, laid out from the face itself.
+// Captions in the game's face, laid out from the face itself.
 //
 // For every size and style a widget's font asks for, Qt loads a font engine
 // of its own: fontconfig matches the font again and HarfBuzz reads the
@@ -18,24 +18,29 @@ class QFont;
 
 namespace pelorin::ui {
 
-struct CaptionLayout {
-  QRawFont face;           // the face's regular outlines at the caption's size
+struct CaptionLine {
   QList<quint32> glyphs;   // one for each character, in order
   QList<qreal> positions;  // each glyph's pen position from the line's start
-  qreal advance = 0;       // the whole line's, trailing spaces included
+  qreal advance = 0;       // the line's, trailing spaces included
 };
 
-// text in font on one line, or nothing where it needs Qt's own layout: a
-// font other than the installed game face at a pixel size, with plain
-// spacing and no lines drawn; text with a line break or tab, or with a
-// character the face lacks; and text that Qt shapes (kerning, ligatures,
-// marks, right-to-left runs), which shows in the menu's 12 px face the
-// window loads anyway.
+struct CaptionLayout {
+  QRawFont face;             // the face's regular outlines at the caption's size
+  QList<CaptionLine> lines;  // one for each line the text's line breaks make
+};
+
+// text in font, each line as Qt lays it out where nothing wraps, or nothing
+// where it needs Qt's own layout: a font other than the installed game face
+// at a pixel size, with plain spacing and no lines drawn; text with an
+// empty line, a space before a line break, a tab, or a character the face
+// lacks; and text that Qt shapes
+// (kerning, ligatures, marks, right-to-left runs), which shows in the
+// menu's 12 px face the window loads anyway.
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text);
 
-// What QLabel::sizeHint() gives a plain-text label without margins that
-// shows text in font, where LayOutCaption lays it out and the line does not
-// end in a slanted glyph.
+// What QLabel::sizeHint() gives a plain-text label without margins or word
+// wrap that shows text in font, where LayOutCaption lays it out and no line
+// ends in a slanted glyph.
 std::optional<QSize> CaptionSize(const QFont& font, const QString& text);
 
 // The regular style of font's family and slant at 12 pixels, as a raw font,

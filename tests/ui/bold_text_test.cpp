@@ -212,6 +212,10 @@ class BoldTextTest : public QObject {
     QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "問題";
     QTest::newRow("right, trailing spaces") << int(Qt::AlignRight | Qt::AlignTop) << "問題    ";
     QTest::newRow("six lines") << int(Qt::AlignLeft | Qt::AlignTop) << "問\n題\n文\n問\n題\n文";
+    QTest::newRow("two lines, right, centred")
+        << int(Qt::AlignRight | Qt::AlignVCenter) << "正解: 3\n第１問問題";
+    QTest::newRow("two lines, centred, bottom")
+        << int(Qt::AlignHCenter | Qt::AlignBottom) << "第１問問題\n正解: 3";
     QTest::newRow("wrapped at words")
         << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << "問題文問題文問題文問題文";
     QTest::newRow("access keys shown")

@@ -1,6 +1,7 @@
 // Captions laid out from the game face's raw font against Qt's own layout of
-// the same font: the same glyphs at the same places, the same size of a
-// label, and Qt's layout kept wherever it does more than place glyphs.
+// the same font: the same glyphs at the same places on the same lines, the
+// same size of a label, and Qt's layout kept wherever it does more than
+// place glyphs.
 
 #include "ui/caption_layout.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QTextLayout>
 #include <QtTest>
+#include <algorithm>
 
 #include "ui/fonts.h"
 
@@ -20,13 +22,23 @@ namespace {
 
 // The captions the window shows, and text of every kind a caption holds:
 // digits, Latin letters that kern in many faces, full-width and
-// half-width punctuation, spaces on either side.
+// half-width punctuation, spaces on either side, lines.
 const QStringList& Captions() {
   static const QStringList captions{
-      QStringLiteral("個"),         QStringLiteral("正解:"),        QStringLiteral("第１問"),
-      QStringLiteral(" 0 "),        QStringLiteral("12345 "),       QStringLiteral("スコア"),
-      QStringLiteral("ハイスコア"), QStringLiteral("正解: 1234個"), QStringLiteral("判定中..."),
-      QStringLiteral("スタート"),   QStringLiteral("AVAWTo, yes."), QStringLiteral("（ぱす）　"),
+      QStringLiteral("個"),
+      QStringLiteral("正解:"),
+      QStringLiteral("第１問"),
+      QStringLiteral(" 0 "),
+      QStringLiteral("12345 "),
+      QStringLiteral("スコア"),
+      QStringLiteral("ハイスコア"),
+      QStringLiteral("正解: 1234個"),
+      QStringLiteral("判定中..."),
+      QStringLiteral("スタート"),
+      QStringLiteral("AVAWTo, yes."),
+      QStringLiteral("（ぱす）　"),
+      QStringLiteral("データ読み込み中...\nしばらくお待ちください。"),
+      QStringLiteral("正解: 3\n第１問\n0 "),
   };
   return captions;
 }
@@ -57,8 +69,8 @@ class CaptionLayoutTest : public QObject {
     if (!pelorin::ui::GameFaceIsInstalled()) QSKIP("no Japanese gothic face is installed");
   }
 
-  // Every glyph where Qt's layout of the same font puts it, the line as
-  // long, the text as wide.
+  // Every glyph where Qt's layout of the same font puts it, every line as
+  // long.
   void aCaptionStandsWhereQtLaysItOut_data() { AddFontRows(); }
   void aCaptionStandsWhereQtLaysItOut() {
     QFETCH(int, pixels);
@@ -68,25 +80,39 @@ class CaptionLayoutTest : public QObject {
     for (const QString& text : Captions()) {
       const auto caption = LayOutCaption(font, text);
       QVERIFY2(caption, qPrintable(text));
-      QTextLayout layout(text, font);
+      QCOMPARE(caption->face.pixelSize(), pixels);
+      QString lines = text;
+      lines.replace(QChar(u'\n'), QChar::LineSeparator);
+      QTextLayout layout(lines, font);
       QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
       option.setFlags(QTextOption::IncludeTrailingSpaces);
       layout.setTextOption(option);
       layout.beginLayout();
-      const QTextLine line = layout.createLine();
-      layout.endLayout();
-      const QList<QGlyphRun> runs = line.glyphRuns();
-      QCOMPARE(runs.size(), 1);
-      QCOMPARE(caption->glyphs, runs.front().glyphIndexes());
-      const QList<QPointF> positions = runs.front().positions();
-      QCOMPARE(caption->positions.size(), positions.size());
-      for (qsizetype i = 0; i < positions.size(); ++i) {
-        QCOMPARE(caption->positions[i], positions[i].x());
-        QCOMPARE(positions[i].y(), line.ascent());
+      while (layout.createLine().isValid()) {
       }
-      QCOMPARE(caption->face.ascent(), line.ascent());
-      QCOMPARE(caption->face.descent(), line.descent());
-      QCOMPARE(caption->advance, line.horizontalAdvance());
+      layout.endLayout();
+      QCOMPARE(caption->lines.size(), layout.lineCount());
+      for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        // Qt starts a run of glyphs wherever the script changes.
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (const QGlyphRun& run : line.glyphRuns()) {
+          glyphs += run.glyphIndexes();
+          positions += run.positions();
+        }
+        const pelorin::ui::CaptionLine& ours = caption->lines[l];
+        QCOMPARE(ours.glyphs, glyphs);
+        QCOMPARE(ours.positions.size(), positions.size());
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+          QCOMPARE(ours.positions[i], positions[i].x());
+          QCOMPARE(positions[i].y(), line.y() + line.ascent());
+        }
+        QCOMPARE(caption->face.ascent(), line.ascent());
+        QCOMPARE(caption->face.descent(), line.descent());
+        QCOMPARE(ours.advance, line.horizontalAdvance());
+      }
     }
   }
 
@@ -106,7 +132,11 @@ class CaptionLayoutTest : public QObject {
       label.setText(text);
       const auto size = CaptionSize(font, text);
       if (!size) {
-        QVERIFY2(italic && !text.back().isSpace(), qPrintable(text));
+        // Only a line ending in an italic glyph is left to Qt.
+        const QStringList lines = text.split(QChar(u'\n'));
+        QVERIFY2(italic && std::any_of(lines.begin(), lines.end(),
+                                       [](const QString& line) { return !line.endsWith(u' '); }),
+                 qPrintable(text));
         continue;
       }
       QCOMPARE(*size, label.sizeHint());
@@ -119,8 +149,10 @@ class CaptionLayoutTest : public QObject {
     QTest::addColumn<QFont>("font");
     QTest::addColumn<QString>("text");
     const QFont bold = GameFont(24, true);
-    QTest::newRow("two lines") << bold << QStringLiteral("正解:\n3");
-    QTest::newRow("a line separator") << bold << QStringLiteral("正解:\u20283");
+    QTest::newRow("an empty line") << bold << QStringLiteral("正解:\n\n3");
+    QTest::newRow("a line break at the end") << bold << QStringLiteral("正解:\n");
+    QTest::newRow("a space before a line break") << bold << QStringLiteral("正解: \n3");
+    QTest::newRow("a carriage return") << bold << QStringLiteral("正解:\r3");
     QTest::newRow("a tab") << bold << QStringLiteral("正解:\t3");
     QTest::newRow("a character the face lacks") << bold << QStringLiteral("スコア\u0E01");
     QTest::newRow("a character beyond 16 bits") << bold << QStringLiteral("スコア\U0001F600");
@@ -159,7 +191,7 @@ class CaptionLayoutTest : public QObject {
     QVERIFY(small && large && smallAgain);
     QCOMPARE(small->face.pixelSize(), 16.0);
     QCOMPARE(large->face.pixelSize(), 48.0);
-    QCOMPARE(smallAgain->positions, small->positions);
+    QCOMPARE(smallAgain->lines.front().positions, small->lines.front().positions);
     QCOMPARE(pelorin::ui::RegularReference(GameFont(48, true)).pixelSize(), 12.0);
   }
 };
