@@ -1,13 +1,12 @@
 #include "ui/caption_layout.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-
-#include "ui/fonts.h"
 
 namespace pelorin::ui {
 namespace {
@@ -23,17 +22,19 @@ QFont ReferenceFont(const QFont& font) {
   return regular;
 }
 
-// What a font can ask of Qt's layout beyond the face's own glyphs and
-// advances: spacing, case, stretch, lines drawn with the text.
-constexpr QFont::ResolveProperties kLayoutProperties =
-    QFont::ResolveProperties(QFont::LetterSpacingResolved | QFont::WordSpacingResolved |
-                             QFont::CapitalizationResolved | QFont::StretchResolved);
+// Whether Qt draws family as itself, not a substitute: looked up once.
+bool IsInstalled(const QString& family) {
+  static QHash<QString, bool> known;
+  const auto it = known.constFind(family);
+  if (it != known.constEnd()) return *it;
+  return *known.insert(family, QFontDatabase::hasFamily(family));
+}
 
-// The installed game face at a pixel size, asking nothing more of Qt's
-// layout: only then is Qt's font the raw font resized.
-bool IsPlainGameFont(const QFont& font) {
-  return font.pixelSize() > 0 && GameFaceIsInstalled() && font.families().size() == 1 &&
-         font.family() == GameFace() && !(font.resolveMask() & kLayoutProperties) &&
+// An installed face at a pixel size, with no lines to draw along the text.
+// What else a font asks of Qt's layout (spacing, case, stretch) shows in
+// the reference face's layout too.
+bool IsPlainFont(const QFont& font) {
+  return font.pixelSize() > 0 && font.families().size() == 1 && IsInstalled(font.family()) &&
          !font.underline() && !font.overline() && !font.strikeOut();
 }
 
@@ -65,15 +66,14 @@ QList<qreal> PenPositions(const QList<QPointF>& advances, qreal& end) {
   return positions;
 }
 
-// Qt's layout of text in one line: its glyphs and their pen positions in
-// order, run after run (Qt starts a run wherever the script changes), or
-// nothing where a run is drawn from another face or right to left.
+// Qt's layout of text on one line: its glyphs and their pen positions in
+// order, run after run (Qt starts a run wherever the script changes).
 struct QtLine {
   QList<quint32> glyphs;
   QList<qreal> positions;
 };
 
-std::optional<QtLine> QtLineOf(const QFont& font, const QString& text, const QString& family) {
+QtLine QtLineOf(const QFont& font, const QString& text) {
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
@@ -81,10 +81,8 @@ std::optional<QtLine> QtLineOf(const QFont& font, const QString& text, const QSt
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  if (!line.isValid() || layout.lineCount() != 1) return std::nullopt;
   QtLine laid;
   for (const QGlyphRun& run : line.glyphRuns()) {
-    if (run.isRightToLeft() || run.rawFont().familyName() != family) return std::nullopt;
     laid.glyphs += run.glyphIndexes();
     for (const QPointF& position : run.positions()) laid.positions.push_back(position.x());
   }
@@ -92,9 +90,10 @@ std::optional<QtLine> QtLineOf(const QFont& font, const QString& text, const QSt
 }
 
 // Whether Qt lays text out in the upright reference face as that face's
-// glyphs for text, one after the other, each advanced by its own width,
-// left to right. Which glyphs a face substitutes and how it kerns them are
-// in its tables, the same at every size and slant.
+// glyphs for text, one after the other, each advanced by its own width:
+// then it substitutes no glyph, kerns none and reorders none. Which glyphs
+// a face substitutes and how it kerns them are in its tables, the same at
+// every size and slant.
 bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint32>& glyphs) {
   static QHash<QString, bool> known;
   const QString key = upright.key() + QChar(u'\n') + text;
@@ -102,12 +101,10 @@ bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint
   if (it != known.constEnd()) return *it;
 
   const QRawFont& raw = RegularReference(upright);
-  const std::optional<QtLine> laid = QtLineOf(upright, text, raw.familyName());
-  bool plain = laid && laid->glyphs == glyphs;
-  if (plain) {
-    qreal end = 0;
-    plain = laid->positions == PenPositions(raw.advancesForGlyphIndexes(glyphs), end);
-  }
+  const QtLine laid = QtLineOf(upright, text);
+  qreal end = 0;
+  const bool plain = laid.glyphs == glyphs &&
+                     laid.positions == PenPositions(raw.advancesForGlyphIndexes(glyphs), end);
   known.insert(key, plain);
   return plain;
 }
@@ -124,7 +121,7 @@ const QRawFont& RegularReference(const QFont& font) {
 }
 
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text) {
-  if (!IsPlainGameFont(font)) return std::nullopt;
+  if (!IsPlainFont(font)) return std::nullopt;
   const QRawFont& reference = RegularReference(font);
   QFont upright = font;
   upright.setItalic(false);
@@ -157,17 +154,9 @@ std::optional<QSize> CaptionSize(const QFont& font, const QString& text) {
   const QStringList lines = LinesOf(text);
   qreal width = 0;
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const CaptionLine& line = caption->lines[i];
-    // Qt widens a line whose last glyph's ink reaches past its end by as
-    // much. A slanted glyph's reach it reckons by a rule of its own: a
-    // caption with a line that ends in one is Qt's to measure.
-    qreal overhang = 0;
-    if (!lines[i].back().isSpace()) {
-      if (font.italic()) return std::nullopt;
-      const QRectF ink = face.boundingRect(line.glyphs.back());
-      overhang = std::max<qreal>(0, line.positions.back() + ink.right() - line.advance);
-    }
-    width = std::max(width, line.advance + overhang);
+    // A slanted glyph's ink reaches far past its advance, which Qt counts.
+    if (font.italic() && !lines[i].back().isSpace()) return std::nullopt;
+    width = std::max(width, caption->lines[i].advance);
   }
   // Each line on the first whole pixel after the leading below the one
   // before, and the whole box to the next whole pixel, as QLabel measures.

@@ -1,5 +1,5 @@
 #pragma once
-// Captions in the game's face, laid out from the face itself.
+// Captions laid out from the face itself.
 //
 // For every size and style a widget's font asks for, Qt loads a font engine
 // of its own: fontconfig matches the font again and HarfBuzz reads the
@@ -30,17 +30,20 @@ struct CaptionLayout {
 };
 
 // text in font, each line as Qt lays it out where nothing wraps, or nothing
-// where it needs Qt's own layout: a font other than the installed game face
-// at a pixel size, with plain spacing and no lines drawn; text with an
+// where it needs Qt's own layout: a font other than an installed face at a
+// pixel size, with plain spacing and no lines drawn; text with an
 // empty line, a space before a line break, a tab, or a character the face
 // lacks; and text that Qt shapes
 // (kerning, ligatures, marks, right-to-left runs), which shows in the
 // menu's 12 px face the window loads anyway.
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text);
 
-// What QLabel::sizeHint() gives a plain-text label without margins or word
-// wrap that shows text in font, where LayOutCaption lays it out and no line
-// ends in a slanted glyph.
+// The box of text's lines in font, each as long as its advance, as
+// QLabel::sizeHint() measures a plain-text label without margins or word
+// wrap that shows text, where LayOutCaption lays it out; nothing where a
+// line ends in a slanted glyph. QLabel's box is wider by the ink of a
+// line's last glyph that reaches past the line's end, which the font's own
+// engine knows (a pixel or two in some Latin letters, none in most).
 std::optional<QSize> CaptionSize(const QFont& font, const QString& text);
 
 // The regular style of font's family and slant at 12 pixels, as a raw font,

@@ -165,12 +165,14 @@ void NameLabel(QLabel* label, const LabelRow& row) {
 }
 
 // An auto-size label takes its caption's size and keeps the edge it is
-// aligned to.
-void FitLabel(QLabel* label, const LabelRow& layout) {
+// aligned to. Measured from the face before the window first appears, where
+// it can be: Qt would load an engine for the font's size to measure it. Qt
+// also counts the ink of a line's last glyph that reaches past the line's
+// end, which only that engine knows: from the first paint on, Qt measures.
+void FitLabel(QLabel* label, const LabelRow& layout, bool beforeFirstPaint) {
   if (layout.sizing != Sizing::AutoLeft && layout.sizing != Sizing::AutoRight) return;
-  // Measured from the face where it can be: Qt would load an engine for the
-  // font's size to measure it.
-  const std::optional<QSize> measured = CaptionSize(label->font(), label->text());
+  const std::optional<QSize> measured =
+      beforeFirstPaint ? CaptionSize(label->font(), label->text()) : std::nullopt;
   const QSize size = measured ? *measured : label->sizeHint();
   const int right = layout.left + layout.width;
   const int left = layout.sizing == Sizing::AutoRight ? right - size.width() : layout.left;
@@ -375,6 +377,8 @@ void MainWindow::AfterFirstPaint(std::function<void()> work) {
 void MainWindow::FinishFirstPaint() {
   if (firstPaintDone_) return;
   firstPaintDone_ = true;
+  for (std::size_t i = 0; i < kLabels.size(); ++i)
+    if (!labels_[i]->isHidden()) FitLabel(labels_[i], kLabels[i], false);
   std::vector<std::function<void()>> work;
   work.swap(afterFirstPaint_);
   for (const auto& step : work) Guarded(step);
@@ -424,7 +428,7 @@ void MainWindow::BuildLabels() {
     label->setGeometry(layout.left, layout.top, layout.width, layout.height);
     // A hidden label is fitted when it gets its caption, before it is
     // shown: measuring it now would load its font for nothing.
-    if (layout.shown) FitLabel(label, layout);
+    if (layout.shown) FitLabel(label, layout, true);
     NameLabel(label, layout);
     label->setAccessibleDescription(QString::fromUtf16(layout.description));
     label->setVisible(layout.shown);
@@ -532,7 +536,7 @@ void MainWindow::SetCaption(Label label, const std::u16string& caption) {
   if (widget->text() == text) return;
   static_cast<ScreenLabel*>(widget)->SetShownText(text);
   const LabelRow& row = LabelRowOf(label);
-  FitLabel(widget, row);
+  FitLabel(widget, row, !firstPaintDone_);
   NameLabel(widget, row);
   if (label == Label::AskedChar || label == Label::ReadingHint) NameAnswerBox();
   if (label == Label::QuestionNumber || label == Label::Score || label == Label::HighScore)

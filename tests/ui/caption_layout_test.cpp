@@ -39,6 +39,9 @@ const QStringList& Captions() {
       QStringLiteral("（ぱす）　"),
       QStringLiteral("データ読み込み中...\nしばらくお待ちください。"),
       QStringLiteral("正解: 3\n第１問\n0 "),
+      // A glyph whose ink reaches past its advance, on one line and on two.
+      QStringLiteral("Pelorin of"),
+      QStringLiteral("of\nスコア"),
   };
   return captions;
 }
@@ -116,9 +119,9 @@ class CaptionLayoutTest : public QObject {
     }
   }
 
-  // An auto-sized label measured from the face takes the size Qt gives it.
-  // Only an italic glyph's overhang at the end of a caption is left to Qt
-  // to measure.
+  // A label measured from the face is as wide as its longest line's
+  // advance; Qt's, as its longest line's advance and the ink of the line's
+  // last glyph past its end. Both are as high.
   void aLabelMeasuresWhatQtMeasures_data() { AddFontRows(); }
   void aLabelMeasuresWhatQtMeasures() {
     QFETCH(int, pixels);
@@ -131,16 +134,52 @@ class CaptionLayoutTest : public QObject {
       label.setTextFormat(Qt::PlainText);
       label.setText(text);
       const auto size = CaptionSize(font, text);
-      if (!size) {
-        // Only a line ending in an italic glyph is left to Qt.
-        const QStringList lines = text.split(QChar(u'\n'));
-        QVERIFY2(italic && std::any_of(lines.begin(), lines.end(),
-                                       [](const QString& line) { return !line.endsWith(u' '); }),
-                 qPrintable(text));
-        continue;
+      const QStringList lines = text.split(QChar(u'\n'));
+      // A line ending in an italic glyph is left to Qt.
+      const bool slantedEnd =
+          italic && std::any_of(lines.begin(), lines.end(),
+                                [](const QString& line) { return !line.back().isSpace(); });
+      QCOMPARE(!size, slantedEnd);
+      if (!size) continue;
+      QCOMPARE(size->height(), label.sizeHint().height());
+      // Qt's measure of each line: its advance, and the ink of its last
+      // glyph past its end.
+      qreal advance = 0, natural = 0;
+      for (const QString& shown : lines) {
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        advance = std::max(advance, line.horizontalAdvance());
+        natural = std::max(natural, line.naturalTextWidth());
       }
-      QCOMPARE(*size, label.sizeHint());
+      QCOMPARE(size->width(), static_cast<int>(std::ceil(advance)));
+      QCOMPARE(label.sizeHint().width(), static_cast<int>(std::ceil(natural)));
     }
+  }
+
+  // The captions the window starts with, in their labels' fonts, measure
+  // from the face as Qt measures them: the first paint shows them whole.
+  void theWindowsFirstCaptionsMeasureFromTheFace_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label1") << GameFont(24, true) << QStringLiteral("個");
+    QTest::newRow("LblSeikai") << GameFont(24, true)
+                               << QStringLiteral("データ読み込み中...\nしばらくお待ちください。");
+    QTest::newRow("LblMondaiNo") << GameFont(32, true) << QStringLiteral("第１問");
+    QTest::newRow("LblTotalScore") << GameFont(48, true, true) << QStringLiteral(" 0 ");
+    QTest::newRow("LblHighScore") << GameFont(48, true, true) << QStringLiteral("500 ");
+  }
+  void theWindowsFirstCaptionsMeasureFromTheFace() {
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QLabel label;
+    label.setFont(font);
+    label.setTextFormat(Qt::PlainText);
+    label.setText(text);
+    const auto size = CaptionSize(font, text);
+    QVERIFY(size);
+    QCOMPARE(*size, label.sizeHint());
   }
 
   // Whatever Qt's layout does beyond placing the face's glyphs one after
@@ -157,7 +196,6 @@ class CaptionLayoutTest : public QObject {
     QTest::newRow("a character the face lacks") << bold << QStringLiteral("スコア\u0E01");
     QTest::newRow("a character beyond 16 bits") << bold << QStringLiteral("スコア\U0001F600");
     QTest::newRow("a voicing mark the face composes") << bold << QStringLiteral("か\u3099");
-    QTest::newRow("right to left") << bold << QStringLiteral("\u05D0\u05D1");
     QTest::newRow("empty") << bold << QString();
     QFont underlined = GameFont(24, true, false, true);
     QTest::newRow("underlined") << underlined << QStringLiteral("スコア");
@@ -170,9 +208,17 @@ class CaptionLayoutTest : public QObject {
     QFont points = bold;
     points.setPointSize(18);
     QTest::newRow("sized in points") << points << QStringLiteral("スコア");
-    QFont other = bold;
-    other.setFamily(QStringLiteral("DejaVu Sans"));
-    QTest::newRow("another face") << other << QStringLiteral("AVAWTo");
+    QFont substituted = bold;
+    substituted.setFamily(pelorin::ui::kGameFace);
+    if (pelorin::ui::GameFace() != pelorin::ui::kGameFace)
+      QTest::newRow("a face Qt substitutes") << substituted << QStringLiteral("スコア");
+    // A Latin face that kerns, joins letters and runs right to left.
+    QFont latin = bold;
+    latin.setFamily(QStringLiteral("DejaVu Sans"));
+    QTest::newRow("kerned") << latin << QStringLiteral("AV");
+    QTest::newRow("a ligature") << latin << QStringLiteral("fi");
+    QTest::newRow("a composed accent") << latin << QStringLiteral("i\u0301");
+    QTest::newRow("Hebrew, right to left") << latin << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
   }
   void textThatNeedsQtsLayoutIsLeftToIt() {
     QFETCH(QFont, font);

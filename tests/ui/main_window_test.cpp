@@ -261,6 +261,22 @@ class MainWindowTest : public QObject {
     QVERIFY(two.height() >= 2 * one.height() - 4);
   }
 
+  // Before the window first appears a caption is measured from the face;
+  // once it has, Qt measures it, with the ink of a last glyph that reaches
+  // past the line's end.
+  void aCaptionTakesQtsMeasureOnceTheWindowHasAppeared() {
+    Window w;
+    w.form->SetCaption(pelorin::Label::Notice, u"Pelorin of");
+    QLabel* notice = w.Label("LblSeikai");
+    const int fromFace = notice->width();
+    w.form->show();
+    QTRY_COMPARE(notice->size(), notice->sizeHint());
+    QVERIFY(notice->width() > fromFace);
+    QCOMPARE(notice->x() + notice->width(), 296);
+    w.form->SetCaption(pelorin::Label::Notice, u"Pelorin off");
+    QCOMPARE(notice->size(), notice->sizeHint());
+  }
+
   void everyControlHasItsFontAndColour_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("pixels");
