@@ -30,12 +30,12 @@ struct CaptionLayout {
 };
 
 // text in font, each line as Qt lays it out where nothing wraps, or nothing
-// where it needs Qt's own layout: a font other than an installed face at a
-// pixel size, with plain spacing and no lines drawn; text with an
-// empty line, a space before a line break, a tab, or a character the face
-// lacks; and text that Qt shapes
-// (kerning, ligatures, marks, right-to-left runs), which shows in the
-// menu's 12 px face the window loads anyway.
+// where it needs Qt's own layout: a font of a face Qt substitutes, sized in
+// points, or with lines drawn along the text; text with an empty line, a
+// space before a line break, a tab, or a character the face lacks; and text
+// whose layout in the face at 12 px (for the game's face, the menu's, which
+// the window loads anyway) shows more than the face's glyphs one after the
+// other: kerning, ligatures, marks, right-to-left runs, spacing, capitals.
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text);
 
 // The box of text's lines in font, each as long as its advance, as
