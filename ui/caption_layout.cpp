@@ -100,7 +100,7 @@ bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint
   const auto it = known.constFind(key);
   if (it != known.constEnd()) return *it;
 
-  const QRawFont& raw = RegularReference(upright);
+  const QRawFont raw = RegularReference(upright);
   const QtLine laid = QtLineOf(upright, text);
   qreal end = 0;
   const bool plain = laid.glyphs == glyphs &&
@@ -111,7 +111,7 @@ bool LaysOutPlainly(const QFont& upright, const QString& text, const QList<quint
 
 }  // namespace
 
-const QRawFont& RegularReference(const QFont& font) {
+QRawFont RegularReference(const QFont& font) {
   static QHash<QString, QRawFont> references;
   const QFont regular = ReferenceFont(font);
   const QString key = regular.key();
@@ -122,7 +122,7 @@ const QRawFont& RegularReference(const QFont& font) {
 
 std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& text) {
   if (!IsPlainFont(font)) return std::nullopt;
-  const QRawFont& reference = RegularReference(font);
+  const QRawFont reference = RegularReference(font);
   QFont upright = font;
   upright.setItalic(false);
   const QFont uprightReference = ReferenceFont(upright);

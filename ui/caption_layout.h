@@ -47,7 +47,7 @@ std::optional<CaptionLayout> LayOutCaption(const QFont& font, const QString& tex
 std::optional<QSize> CaptionSize(const QFont& font, const QString& text);
 
 // The regular style of font's family and slant at 12 pixels, as a raw font,
-// loaded once: resized, it shares the face already open.
-const QRawFont& RegularReference(const QFont& font);
+// loaded once: a copy resized shares the face already open.
+QRawFont RegularReference(const QFont& font);
 
 }  // namespace pelorin::ui
