@@ -237,8 +237,9 @@ QList<QPainterPath> TextPath(QPainter& painter, const QRectF& rect, int flags, Q
   return GlyphOutlines(layout, rect, flags, yoff);
 }
 
-// A caption in the plain game face, laid out from the face itself; nothing
-// where it needs Qt's layout: wrapped, or with access keys.
+// A caption laid out from its face itself, or nothing where it needs Qt's
+// layout (LayOutCaption says when): wrapped, right to left, or with access
+// keys.
 std::optional<CaptionLayout> FaceCaption(const QFont& font, int flags, const QString& text) {
   // A label asks for tabs expanded whatever its text: a caption with a tab
   // is Qt's to lay out regardless.
