@@ -174,14 +174,40 @@ QTextOption DrawTextOption(int flags) {
   return option;
 }
 
-// Lays the layout's text out in lines of width, each on the first whole
-// pixel after the leading below the one before. Returns the lines' height.
+// Where a line goes below the bottom of the one above: on the first whole
+// pixel after the leading.
+qreal NextLineTop(qreal bottomAbove, qreal leading) { return std::ceil(bottomAbove + leading); }
+
+// How far text of width, or of height, stands from rect's left, or top, as
+// drawText's flags align it.
+qreal AlignedLeft(int flags, const QRectF& rect, qreal width) {
+  if (flags & Qt::AlignRight) return rect.width() - width;
+  if (flags & Qt::AlignHCenter) return (rect.width() - width) / 2;
+  return 0;
+}
+qreal AlignedTop(int flags, const QRectF& rect, qreal height) {
+  if (flags & Qt::AlignVCenter) return (rect.height() - height) / 2;
+  if (flags & Qt::AlignBottom) return rect.height() - height;
+  return 0;
+}
+
+// Adds glyph's outline from face with its pen at at, unless it has no ink.
+void AddGlyphOutline(QList<QPainterPath>& outlines, const QRawFont& face, quint32 glyph,
+                     QPointF at) {
+  QPainterPath outline = face.pathForGlyph(glyph).translated(at);
+  if (outline.isEmpty()) return;
+  outline.setFillRule(Qt::WindingFill);
+  outlines.push_back(std::move(outline));
+}
+
+// Lays the layout's text out in lines of width, each at NextLineTop. Returns
+// the lines' height.
 qreal LayOutLines(QTextLayout& layout, qreal width, qreal leading) {
   qreal height = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(std::max<qreal>(0, width));
-    height = std::ceil(height + leading);
+    height = NextLineTop(height, leading);
     line.setPosition(QPointF(0, height));
     height += line.ascent() + line.descent();
   }
@@ -197,22 +223,14 @@ QList<QPainterPath> GlyphOutlines(const QTextLayout& layout, const QRectF& rect,
   QList<QPainterPath> outlines;
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
-    qreal xoff = 0;
-    if (flags & Qt::AlignRight)
-      xoff = rect.width() - line.horizontalAdvance();
-    else if (flags & Qt::AlignHCenter)
-      xoff = (rect.width() - line.horizontalAdvance()) / 2;
-    const QPointF origin = rect.topLeft() + QPointF(xoff, yoff);
+    const QPointF origin =
+        rect.topLeft() + QPointF(AlignedLeft(flags, rect, line.horizontalAdvance()), yoff);
     for (const QGlyphRun& run : line.glyphRuns()) {
       const QRawFont raw = run.rawFont();
       const QList<quint32> glyphs = run.glyphIndexes();
       const QList<QPointF> positions = run.positions();
-      for (qsizetype g = 0; g < glyphs.size(); ++g) {
-        QPainterPath outline = raw.pathForGlyph(glyphs[g]).translated(origin + positions[g]);
-        if (outline.isEmpty()) continue;
-        outline.setFillRule(Qt::WindingFill);
-        outlines.push_back(std::move(outline));
-      }
+      for (qsizetype g = 0; g < glyphs.size(); ++g)
+        AddGlyphOutline(outlines, raw, glyphs[g], origin + positions[g]);
     }
   }
   return outlines;
@@ -229,12 +247,7 @@ QList<QPainterPath> TextPath(QPainter& painter, const QRectF& rect, int flags, Q
   layout.setTextOption(DrawTextOption(flags));
   const qreal leading = QFontMetricsF(font, painter.device()).leading();
   const qreal height = LayOutLines(layout, rect.width(), leading);
-  qreal yoff = 0;
-  if (flags & Qt::AlignVCenter)
-    yoff = (rect.height() - height) / 2;
-  else if (flags & Qt::AlignBottom)
-    yoff = rect.height() - height;
-  return GlyphOutlines(layout, rect, flags, yoff);
+  return GlyphOutlines(layout, rect, flags, AlignedTop(flags, rect, height));
 }
 
 // A caption laid out from its face itself, or nothing where it needs Qt's
@@ -258,31 +271,18 @@ QList<QPainterPath> CaptionOutlines(const CaptionLayout& caption, const QRectF& 
   QList<qreal> tops;
   qreal height = 0;
   for (qsizetype i = 0; i < caption.lines.size(); ++i) {
-    height = std::ceil(height + face.leading());
+    height = NextLineTop(height, face.leading());
     tops.push_back(height);
     height += face.ascent() + face.descent();
   }
-  qreal yoff = 0;
-  if (flags & Qt::AlignVCenter)
-    yoff = (rect.height() - height) / 2;
-  else if (flags & Qt::AlignBottom)
-    yoff = rect.height() - height;
+  const qreal yoff = AlignedTop(flags, rect, height);
   QList<QPainterPath> outlines;
   for (qsizetype l = 0; l < caption.lines.size(); ++l) {
     const CaptionLine& line = caption.lines[l];
-    qreal xoff = 0;
-    if (flags & Qt::AlignRight)
-      xoff = rect.width() - line.advance;
-    else if (flags & Qt::AlignHCenter)
-      xoff = (rect.width() - line.advance) / 2;
-    const QPointF baseline = rect.topLeft() + QPointF(xoff, yoff + tops[l] + face.ascent());
-    for (qsizetype i = 0; i < line.glyphs.size(); ++i) {
-      QPainterPath outline =
-          face.pathForGlyph(line.glyphs[i]).translated(baseline + QPointF(line.positions[i], 0));
-      if (outline.isEmpty()) continue;
-      outline.setFillRule(Qt::WindingFill);
-      outlines.push_back(std::move(outline));
-    }
+    const QPointF baseline = rect.topLeft() + QPointF(AlignedLeft(flags, rect, line.advance),
+                                                      yoff + tops[l] + face.ascent());
+    for (qsizetype i = 0; i < line.glyphs.size(); ++i)
+      AddGlyphOutline(outlines, face, line.glyphs[i], baseline + QPointF(line.positions[i], 0));
   }
   return outlines;
 }
