@@ -293,7 +293,7 @@ bool NeedsDrawnBold(const QFont& font) {
   if (font.weight() < QFont::DemiBold) return false;
   // The installed game face is itself: no engine need be loaded to learn
   // which family draws it.
-  const bool gameFace = GameFaceIsInstalled() && font.family() == GameFace();
+  const bool gameFace = font.family() == GameFace() && IsInstalledFamily(GameFace());
   return !FamilyHasBold(gameFace ? GameFace() : QFontInfo(font).family());
 }
 

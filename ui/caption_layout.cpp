@@ -1,12 +1,13 @@
 #include "ui/caption_layout.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/fonts.h"
 
 namespace pelorin::ui {
 namespace {
@@ -22,19 +23,11 @@ QFont ReferenceFont(const QFont& font) {
   return regular;
 }
 
-// Whether Qt draws family as itself, not a substitute: looked up once.
-bool IsInstalled(const QString& family) {
-  static QHash<QString, bool> known;
-  const auto it = known.constFind(family);
-  if (it != known.constEnd()) return *it;
-  return *known.insert(family, QFontDatabase::hasFamily(family));
-}
-
 // An installed face at a pixel size, with no lines to draw along the text.
 // What else a font asks of Qt's layout (spacing, case, stretch) shows in
 // the reference face's layout too.
 bool IsPlainFont(const QFont& font) {
-  return font.pixelSize() > 0 && font.families().size() == 1 && IsInstalled(font.family()) &&
+  return font.pixelSize() > 0 && font.families().size() == 1 && IsInstalledFamily(font.family()) &&
          !font.underline() && !font.overline() && !font.strikeOut();
 }
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 namespace pelorin::ui {
@@ -27,31 +28,25 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes.mid(1));
 }
 
-namespace {
-
-struct Face {
-  QString family;
-  bool installed;
-};
-
-const Face& InstalledGameFace() {
+const QString& GameFace() {
   // A face that is not installed costs Qt a second search for fallback
   // faces for each script and style it is first drawn in, before it finds
   // the substitute; naming the substitute saves that at every first use.
-  static const Face face = [] {
-    if (QFontDatabase::hasFamily(kGameFace)) return Face{kGameFace, true};
+  static const QString face = [] {
+    if (QFontDatabase::hasFamily(kGameFace)) return kGameFace;
     for (const QString& substitute : Substitutes())
-      if (QFontDatabase::hasFamily(substitute)) return Face{substitute, true};
-    return Face{kGameFace, false};
+      if (QFontDatabase::hasFamily(substitute)) return substitute;
+    return kGameFace;
   }();
   return face;
 }
 
-}  // namespace
-
-const QString& GameFace() { return InstalledGameFace().family; }
-
-bool GameFaceIsInstalled() { return InstalledGameFace().installed; }
+bool IsInstalledFamily(const QString& family) {
+  static QHash<QString, bool> known;
+  const auto it = known.constFind(family);
+  if (it != known.constEnd()) return *it;
+  return *known.insert(family, QFontDatabase::hasFamily(family));
+}
 
 QFont GameFont(int pixelHeight, bool bold, bool italic, bool underline) {
   QFont font(GameFace());

@@ -69,7 +69,8 @@ class CaptionLayoutTest : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     pelorin::ui::InstallFontSubstitutions();
-    if (!pelorin::ui::GameFaceIsInstalled()) QSKIP("no Japanese gothic face is installed");
+    if (!pelorin::ui::IsInstalledFamily(pelorin::ui::GameFace()))
+      QSKIP("no Japanese gothic face is installed");
   }
 
   // Every glyph where Qt's layout of the same font puts it, every line as
