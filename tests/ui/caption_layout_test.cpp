@@ -61,6 +61,14 @@ void AddFontRows() {
         << f.pixels << f.bold << f.italic;
 }
 
+// The label font of the row AddFontRows made.
+QFont RowFont() {
+  QFETCH(int, pixels);
+  QFETCH(bool, bold);
+  QFETCH(bool, italic);
+  return GameFont(pixels, bold, italic);
+}
+
 }  // namespace
 
 class CaptionLayoutTest : public QObject {
@@ -77,14 +85,11 @@ class CaptionLayoutTest : public QObject {
   // long.
   void aCaptionStandsWhereQtLaysItOut_data() { AddFontRows(); }
   void aCaptionStandsWhereQtLaysItOut() {
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-    QFETCH(bool, italic);
-    const QFont font = GameFont(pixels, bold, italic);
+    const QFont font = RowFont();
     for (const QString& text : Captions()) {
       const auto caption = LayOutCaption(font, text);
       QVERIFY2(caption, qPrintable(text));
-      QCOMPARE(caption->face.pixelSize(), pixels);
+      QCOMPARE(caption->face.pixelSize(), font.pixelSize());
       QString lines = text;
       lines.replace(QChar(u'\n'), QChar::LineSeparator);
       QTextLayout layout(lines, font);
@@ -125,10 +130,7 @@ class CaptionLayoutTest : public QObject {
   // last glyph past its end. Both are as high.
   void aLabelMeasuresWhatQtMeasures_data() { AddFontRows(); }
   void aLabelMeasuresWhatQtMeasures() {
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-    QFETCH(bool, italic);
-    const QFont font = GameFont(pixels, bold, italic);
+    const QFont font = RowFont();
     for (const QString& text : Captions()) {
       QLabel label;
       label.setFont(font);
@@ -138,8 +140,8 @@ class CaptionLayoutTest : public QObject {
       const QStringList lines = text.split(QChar(u'\n'));
       // A line ending in an italic glyph is left to Qt.
       const bool slantedEnd =
-          italic && std::any_of(lines.begin(), lines.end(),
-                                [](const QString& line) { return !line.back().isSpace(); });
+          font.italic() && std::any_of(lines.begin(), lines.end(),
+                                       [](const QString& line) { return !line.back().isSpace(); });
       QCOMPARE(!size, slantedEnd);
       if (!size) continue;
       QCOMPARE(size->height(), label.sizeHint().height());
