@@ -49,14 +49,17 @@ lint: build
 	JOBS=$(JOBS) scripts/lint.sh $(BUILD_DIR)
 
 # `make install [PREFIX=/usr/local] [DESTDIR=]`: the game, its menu entry,
-# icons and metadata under PREFIX (see packaging/install.cmake).
+# icons and metadata, and its question texts, under PREFIX (see
+# packaging/install.cmake).
 PREFIX ?= /usr/local
 DESTDIR ?=
 
 install: game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component pelorin
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component texts
 
-# `make package`: the Debian package pelorin_<version>_<arch>.deb in BUILD_DIR.
+# `make package`: the Debian packages pelorin_<version>_<arch>.deb and
+# pelorin-texts_<version>_all.deb in BUILD_DIR.
 package: game
 	cd $(BUILD_DIR) && cpack -G DEB
 

@@ -5,12 +5,18 @@
 #   P/lib/pelorin/pelorin, 作品について.txt, installed.mark   the program folder
 #   P/games/pelorin -> ../lib/pelorin/pelorin              where Debian keeps games
 #   P/share/applications/<id>.desktop
-#   P/share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/<id>.png
+#   P/share/icons/hicolor/<n>x<n>/apps/<id>.png            n = 16 ... 256
+#   P/share/icons/hicolor/scalable/apps/<id>.svg
 #   P/share/metainfo/<id>.metainfo.xml
 #   P/share/man/man6/pelorin.6.gz                          the manual page
 #   P/share/doc/pelorin/copyright                          the licence
 # and, in the Debian package only, P/share/doc/pelorin/changelog.Debian.gz
 # and P/share/lintian/overrides/pelorin.
+# The question texts written for the game (component "texts", the package
+# pelorin-texts):
+#   P/share/pelorin/texts/*.txt                            every assets/texts/*.txt
+#   P/share/doc/pelorin-texts/copyright                    their licence
+# and, in the package only, its changelog and lintian's overrides as above.
 # The help document stays beside the executable, where the Help menu opens
 # it, and the mark tells the game it is an installed copy, so the record
 # goes to each player's data folder and never into P/lib/pelorin.
@@ -43,7 +49,9 @@ install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/games/pelorin" DESTINATION ${PELO
 
 install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT pelorin)
-foreach(size 32 64 128 256)
+# Every size the icon theme's menus and panels ask for (48 is the
+# specification's minimum), and the drawing itself for any other.
+foreach(size 16 22 24 32 48 64 128 256)
   set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin-${size}.png")
   if(size EQUAL 32)
     set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin.png")  # also the window icon
@@ -51,6 +59,9 @@ foreach(size 32 64 128 256)
   install(FILES "${picture}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${PELORIN_APP_ID}.png COMPONENT pelorin)
 endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/assets/pelorin.svg"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${PELORIN_APP_ID}.svg COMPONENT pelorin)
 configure_file("${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.metainfo.xml.in"
                "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/${PELORIN_APP_ID}.metainfo.xml"
@@ -66,8 +77,10 @@ set(PELORIN_DEBIAN_VERSION "${PROJECT_VERSION}-1")
 configure_file("${PELORIN_PACKAGING_DIR}/pelorin.6.in" "${PELORIN_PACKAGING_BINARY_DIR}/pelorin.6" @ONLY)
 configure_file("${PELORIN_PACKAGING_DIR}/changelog.Debian.in"
                "${PELORIN_PACKAGING_BINARY_DIR}/changelog.Debian" @ONLY)
+configure_file("${PELORIN_PACKAGING_DIR}/texts.changelog.Debian.in"
+               "${PELORIN_PACKAGING_BINARY_DIR}/texts.changelog.Debian" @ONLY)
 set(PELORIN_COMPRESSED_DOCS)
-foreach(doc pelorin.6 changelog.Debian)
+foreach(doc pelorin.6 changelog.Debian texts.changelog.Debian)
   set(doc "${PELORIN_PACKAGING_BINARY_DIR}/${doc}")
   add_custom_command(OUTPUT "${doc}.gz" COMMAND gzip -9nkf "${doc}" DEPENDS "${doc}" VERBATIM)
   list(APPEND PELORIN_COMPRESSED_DOCS "${doc}.gz")
@@ -83,6 +96,22 @@ install(FILES "${PELORIN_PACKAGING_DIR}/pelorin.lintian-overrides"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelorin
         COMPONENT debian EXCLUDE_FROM_ALL)
 
+# The question texts: whatever .txt files assets/texts holds when the install
+# runs, so a text added there needs no change here. The search finds them
+# like any other text on the volume.
+set(PELORIN_TEXTS_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/pelorin-texts")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/texts/"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pelorin/texts COMPONENT texts
+        FILES_MATCHING PATTERN "*.txt")
+install(FILES "${PELORIN_PACKAGING_DIR}/texts.copyright" DESTINATION ${PELORIN_TEXTS_DOCDIR}
+        RENAME copyright COMPONENT texts)
+install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/texts.changelog.Debian.gz"
+        DESTINATION ${PELORIN_TEXTS_DOCDIR} RENAME changelog.Debian.gz
+        COMPONENT texts-debian EXCLUDE_FROM_ALL)
+install(FILES "${PELORIN_PACKAGING_DIR}/texts.lintian-overrides"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelorin-texts
+        COMPONENT texts-debian EXCLUDE_FROM_ALL)
+
 # --- The Debian package: `cpack -G DEB` in the build folder ---
 # CPack runs the preinstall target first; left depending on "all", it would
 # build every test and benchmark just to package the game (and do so inside
@@ -91,20 +120,20 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME "pelorin")
 set(CPACK_PACKAGE_VENDOR "Pelorin developers")
 set(CPACK_PACKAGE_CONTACT "Pelorin developers <pelorin@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "counting quiz with a Japanese interface")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Pelorin shows a text and one character taken from it; the player types how\n"
-    "often the character occurs, and the game counts for itself, marks every\n"
-    "occurrence with a running number and scores the answer. Ten questions make\n"
-    "a game; each player keeps a high score and a saved game of their own.\n"
-    "The texts are the player's own .txt files, found at start-up.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Only the game's own component, and the files only the package carries
-# (component "debian": its changelog and lintian's overrides): nothing else
-# of the build goes in.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};pelorin;/"
-                                 "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+# Two packages, one for each group of components: the game (pelorin) and its
+# question texts (pelorin-texts), each with the files only its package
+# carries (its changelog and lintian's overrides). Nothing else of the build
+# goes in. Every field below is given for each package: CPack would fill an
+# empty one from the package-wide setting, which belongs to neither.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL pelorin debian texts texts-debian)
+set(CPACK_COMPONENT_PELORIN_GROUP game)
+set(CPACK_COMPONENT_DEBIAN_GROUP game)
+set(CPACK_COMPONENT_TEXTS_GROUP texts)
+set(CPACK_COMPONENT_TEXTS-DEBIAN_GROUP texts)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_GENERATOR "DEB")
@@ -113,16 +142,40 @@ string(REGEX REPLACE "^.*-" "" CPACK_DEBIAN_PACKAGE_RELEASE "${PELORIN_DEBIAN_VE
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELORIN_WEB_ADDRESS}")
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME "pelorin")
+string(CONCAT CPACK_DEBIAN_GAME_DESCRIPTION
+    "counting quiz with a Japanese interface\n"
+    "Pelorin shows a text and one character taken from it; the player types how\n"
+    "often the character occurs, and the game counts for itself, marks every\n"
+    "occurrence with a running number and scores the answer. Ten questions make\n"
+    "a game; each player keeps a high score and a saved game of their own.\n"
+    "The texts are the .txt files found at start-up: the player's own, and\n"
+    "those of pelorin-texts.")
 # The libraries (Qt 6 Widgets, Gui and Core, the C and C++ run times) come
 # from dpkg-shlibdeps; the xcb platform plugin and the JPEG reader of the
 # About window's pictures ship in libqt6gui6. The font is what the game's
 # Japanese face falls back to.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 # The help document and the web page open through xdg-open; with Qt's
 # Wayland platform plugin the game runs natively on a Wayland desktop rather
-# than through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+# than through XWayland. Without the texts a new player has only what the
+# system happens to hold, mostly English.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, pelorin-texts")
+
+set(CPACK_DEBIAN_TEXTS_PACKAGE_NAME "pelorin-texts")
+set(CPACK_DEBIAN_TEXTS_PACKAGE_ARCHITECTURE "all")
+string(CONCAT CPACK_DEBIAN_TEXTS_DESCRIPTION
+    "Japanese question texts for the counting quiz Pelorin\n"
+    "Original texts written for Pelorin, in three grades a learner can tell\n"
+    "by their file names: hiragana only; kana with the kanji of the first\n"
+    "school grades; ordinary prose (essays, letters, a recipe, a short story,\n"
+    "a dialogue). Some are in Shift_JIS, the rest in UTF-8. Pelorin finds them\n"
+    "in /usr/share/pelorin/texts as it finds any text on the volume.")
+set(CPACK_DEBIAN_TEXTS_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_TEXTS_PACKAGE_DEPENDS "")
+set(CPACK_DEBIAN_TEXTS_PACKAGE_ENHANCES "pelorin")
 include(CPack)
 
 # The install layout and the package, checked by ctest.
@@ -130,9 +183,11 @@ if(BUILD_TESTING)
   find_program(PELORIN_PYTHON3 python3 REQUIRED)
   add_test(NAME install_layout
            COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
-                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID})
+                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID}
+                   --source "${PROJECT_SOURCE_DIR}")
   add_test(NAME debian_package
            COMMAND ${PELORIN_PYTHON3} "${PROJECT_SOURCE_DIR}/tests/install/install_layout_test.py"
-                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID} --package)
+                   --build "${PROJECT_BINARY_DIR}" --app-id ${PELORIN_APP_ID}
+                   --source "${PROJECT_SOURCE_DIR}" --package)
   set_tests_properties(install_layout debian_package PROPERTIES TIMEOUT 300)
 endif()

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Draws Pelorin's pictures into assets/.
 
-  pelorin.png          the window and desktop icon, 32 x 32, 24-bit RGB
-  pelorin-64.png       the same icon at 64 x 64, 128 x 128 and 256 x 256,
-  pelorin-128.png      for the desktop's menus and software centres
-  pelorin-256.png
+  pelorin.png          the window and desktop icon, 32 x 32, RGB with alpha
+  pelorin-<n>.png      the same icon at n x n for n = 16, 22, 24, 48, 64, 128
+                       and 256, for the desktop's menus, panels and software
+                       centres, on a transparent ground
+  pelorin.svg          the same icon as a drawing, for every other size
   about-background.jpg the About window's landscape, 640 x 480
   about-logo.jpg       the About window's title logo, 407 x 62
 
@@ -326,43 +327,151 @@ def draw_logo():
     img.save(os.path.join(ASSETS, "about-logo.jpg"), quality=94, subsampling=0)
 
 
+# The icon on a square of ICON_UNITS units, the same for every PNG and the
+# SVG: a magnifier over the title's P, on nothing, so that menus, panels and
+# docks show their own ground around it. Its P is drawn as shapes (a stem and
+# a bowl), not set in a font, so the SVG needs no font to look the same.
+ICON_UNITS = 256
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+GLASS = (40, 10, 64)
+
+
+def icon_shapes():
+    """The icon's shapes, back to front, in units: each (kind, geometry,
+    colour), kind one of line (x0, y0, x1, y1, width), disc (cx, cy, r),
+    arc (cx, cy, r, from, to, width; degrees clockwise from three o'clock,
+    the band inside r) and P (left, top, height, stroke)."""
+    u = ICON_UNITS
+    cx, cy, r = u * 0.42, u * 0.42, u * 0.29
+    ring = u * 0.085
+    hx, hy = cx + r * 0.72, cy + r * 0.72
+    height, stroke = r * 1.36, r * 0.3
+    left, top = cx - p_width(height) / 2, cy - height / 2
+    return [
+        ("line", (hx, hy, u * 0.9, u * 0.9, u * 0.2), (70, 0, 70)),
+        ("line", (hx, hy, u * 0.88, u * 0.88, u * 0.14), FUCHSIA),
+        ("disc", (cx, cy, r + ring), (24, 40, 0)),
+        ("disc", (cx, cy, r + ring * 0.7), LIME),
+        ("disc", (cx, cy, r), GLASS),
+        ("arc", (cx, cy, r * 0.78, 200, 250, u * 0.03), (150, 110, 190)),
+        ("P", (left + u * 0.02, top + u * 0.02, height, stroke), FUCHSIA),
+        ("P", (left, top, height, stroke), (200, 255, 120)),
+    ]
+
+
+def p_width(height):
+    return height * 0.7
+
+
+def p_contours(left, top, height, stroke):
+    """The P's outline and its bowl's hole, each a list of segments: ("M",
+    x, y), ("L", x, y) or ("A", radius, x, y), an arc turning clockwise."""
+    bowl = height * 0.6
+    radius = bowl / 2
+    right = left + p_width(height) - radius  # where the bowl's round part starts
+    outline = [("M", left, top), ("L", right, top), ("A", radius, right, top + bowl),
+               ("L", left + stroke, top + bowl), ("L", left + stroke, top + height),
+               ("L", left, top + height)]
+    hole = [("M", left + stroke, top + stroke), ("L", right, top + stroke),
+            ("A", radius - stroke, right, top + bowl - stroke), ("L", left + stroke, top + bowl - stroke)]
+    return outline, hole
+
+
+def contour_points(contour, scale):
+    """A contour as a polygon, its arcs (half circles here) in small steps."""
+    points = []
+    for segment in contour:
+        if segment[0] == "A":
+            radius, x, y = (v * scale for v in segment[1:])
+            x0, y0 = points[-1]
+            mx, my = (x0 + x) / 2, (y0 + y) / 2
+            start = math.atan2(y0 - my, x0 - mx)
+            for i in range(1, 65):
+                a = start + math.pi * i / 64
+                points.append((mx + radius * math.cos(a), my + radius * math.sin(a)))
+        else:
+            points.append((segment[1] * scale, segment[2] * scale))
+    return points
+
+
 def draw_icon(size, name):
     s = 16 if size <= 32 else 4
-    W = size * s
-    img = vertical_gradient((W, W), [(0.0, (150, 150, 24)), (1.0, OLIVE)])
-    img = ImageChops.add(img, glow((W, W), (W * 0.34, W * 0.3), W * 0.3, (60, 60, 30), 1.0, W * 0.12))
+    scale = size * s / ICON_UNITS
+    img = Image.new("RGBA", (size * s, size * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    # Dark bevel so the square reads on any desktop.
-    d.rectangle([0, 0, W - 1, W - 1], outline=(56, 56, 0), width=max(s, W // 32))
+    for kind, g, colour in icon_shapes():
+        g = [v * scale for v in g]
+        if kind == "line":
+            d.line([(g[0], g[1]), (g[2], g[3])], fill=colour, width=int(g[4]))
+        elif kind == "disc":
+            d.ellipse([g[0] - g[2], g[1] - g[2], g[0] + g[2], g[1] + g[2]], fill=colour)
+        elif kind == "arc":
+            cx, cy, r = g[:3]
+            d.arc([cx - r, cy - r, cx + r, cy + r], g[3] / scale, g[4] / scale, fill=colour,
+                  width=max(1, int(g[5])))
+        else:  # the P: its outline filled, then its bowl's hole cut out again
+            mask = Image.new("L", img.size, 0)
+            md = ImageDraw.Draw(mask)
+            outline, hole = p_contours(*[v / scale for v in g])
+            md.polygon(contour_points(outline, scale), fill=255)
+            md.polygon(contour_points(hole, scale), fill=0)
+            img.paste(colour + (255,), (0, 0), mask)
+    img.resize((size, size), Image.LANCZOS).save(os.path.join(ASSETS, name))
 
-    # A magnifier over the title's P: lime lens rim, fuchsia handle.
-    cx, cy, r = W * 0.42, W * 0.42, W * 0.29
-    ring = W * 0.085
-    hx, hy = cx + r * 0.72, cy + r * 0.72
-    d.line([(hx, hy), (W * 0.9, W * 0.9)], fill=(70, 0, 70), width=int(W * 0.2))
-    d.line([(hx, hy), (W * 0.88, W * 0.88)], fill=FUCHSIA, width=int(W * 0.14))
-    d.ellipse([cx - r - ring, cy - r - ring, cx + r + ring, cy + r + ring], fill=(24, 40, 0))
-    d.ellipse([cx - r - ring * 0.7, cy - r - ring * 0.7, cx + r + ring * 0.7, cy + r + ring * 0.7], fill=LIME)
-    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(40, 10, 64))
-    # A glint on the glass, upper left.
-    d.arc([cx - r * 0.78, cy - r * 0.78, cx + r * 0.78, cy + r * 0.78], 200, 250,
-          fill=(150, 110, 190), width=max(1, int(W * 0.03)))
 
-    font = ImageFont.truetype(TITLE_FONT, int(r * 1.95))
-    bbox = font.getbbox("P")
-    ox = cx - (bbox[0] + bbox[2]) / 2
-    oy = cy - (bbox[1] + bbox[3]) / 2
-    d.text((ox + W * 0.02, oy + W * 0.02), "P", font=font, fill=FUCHSIA)
-    d.text((ox, oy), "P", font=font, fill=(200, 255, 120))
+def svg_colour(colour):
+    return "#%02x%02x%02x" % colour
 
-    img = img.resize((size, size), Image.LANCZOS).convert("RGB")
-    img.save(os.path.join(ASSETS, name))
+
+def svg_number(value):
+    return ("%.2f" % value).rstrip("0").rstrip(".")
+
+
+def svg_path(contour):
+    out = []
+    for segment in contour:
+        if segment[0] == "A":
+            radius, x, y = (svg_number(v) for v in segment[1:])
+            out.append("A%s %s 0 0 1 %s %s" % (radius, radius, x, y))
+        else:
+            out.append("%s%s %s" % (segment[0], svg_number(segment[1]), svg_number(segment[2])))
+    return " ".join(out) + " Z"
+
+
+def draw_icon_svg(name):
+    """The same shapes as an SVG of ICON_UNITS units: for any size the PNGs
+    do not cover."""
+    n = svg_number
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+             % ((ICON_UNITS,) * 4),
+             "  <title>Pelorin</title>"]
+    for kind, g, colour in icon_shapes():
+        c = svg_colour(colour)
+        if kind == "line":
+            lines.append('  <line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="%s"/>'
+                         % (n(g[0]), n(g[1]), n(g[2]), n(g[3]), c, n(g[4])))
+        elif kind == "disc":
+            lines.append('  <circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (n(g[0]), n(g[1]), n(g[2]), c))
+        elif kind == "arc":
+            cx, cy, r, a0, a1, width = g
+            r -= width / 2  # the band lies inside r, as PIL draws it
+            x0, y0 = cx + r * math.cos(math.radians(a0)), cy + r * math.sin(math.radians(a0))
+            x1, y1 = cx + r * math.cos(math.radians(a1)), cy + r * math.sin(math.radians(a1))
+            lines.append('  <path d="M%s %s A%s %s 0 0 1 %s %s" fill="none" stroke="%s" stroke-width="%s"/>'
+                         % (n(x0), n(y0), n(r), n(r), n(x1), n(y1), c, n(width)))
+        else:
+            outline, hole = p_contours(*g)
+            lines.append('  <path d="%s %s" fill="%s" fill-rule="evenodd"/>'
+                         % (svg_path(outline), svg_path(hole), c))
+    lines.append("</svg>")
+    with open(os.path.join(ASSETS, name), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
     draw_background()
     draw_logo()
-    draw_icon(32, "pelorin.png")
-    draw_icon(64, "pelorin-64.png")
-    draw_icon(128, "pelorin-128.png")
-    draw_icon(256, "pelorin-256.png")
+    for icon_size in ICON_SIZES:
+        draw_icon(icon_size, "pelorin.png" if icon_size == 32 else "pelorin-%d.png" % icon_size)
+    draw_icon_svg("pelorin.svg")
