@@ -14,7 +14,9 @@ it, and turning it back:
     (edit)
     scripts/encode-texts.py cp932 assets/texts/2-kanji-shokyu-02-yama-to-kawa.txt
 A character that code page 932 cannot hold stops the script before the file
-is written, naming the character and the file.
+is written, naming the character and the file. For a few NEC and IBM
+extension kanji Python writes another of their code-page forms than Windows
+does; tests/engine/question_texts_test.cpp points such a character out.
 """
 
 import pathlib
