@@ -4,8 +4,8 @@ pelorin-texts and nothing else, played through the screen.
 
 First a whole game of ten questions on the whole set, each question on a
 new text: the window names a text of the set every time, and the count it
-judges by is the count of one of that text's characters, read from the text
-as the game reads it (UTF-8 when valid, otherwise Shift_JIS). Then one
+judges by is the count of the asked character in that text, read from the
+text as the game reads it (UTF-8 when valid, otherwise Shift_JIS). Then one
 question on each grade alone (a volume with only that grade's texts), whose
 screenshot is kept for a person to look at, and whose first line in the view
 must read like the text's own first line, whatever its encoding.
@@ -52,7 +52,7 @@ def set_texts(grade=None):
         try:
             text = data.decode("utf-8")
         except UnicodeDecodeError:
-            text = data.decode("cp932")
+            text = data.decode("cp932", "replace")
         texts[name] = text.replace("\r\n", "\n").replace("\r", "\n").replace("\n", "\r\n")
     return texts
 
@@ -101,17 +101,35 @@ def judged_count(game):
     return best if best is not None and readings.count(best) >= 2 else None
 
 
+def asked_character(game, text):
+    """The character in the large yellow label, read by tesseract told to
+    expect one of the text's characters: the reading two ways agree on."""
+    label = game.client_image().crop(*e2e.LBL_VESK)
+    allowed = "".join(sorted(counts_of(text)))
+    readings = []
+    for psm, scale in ((10, 100), (10, 50), (8, 100), (10, 200)):
+        read = re.sub(r"\s+", "", label.ocr(language="jpn", psm=psm, ink=e2e.GREEN,
+                                             paper=(e2e.YELLOW,), scale=scale, whitelist=allowed))
+        readings.append(read)
+        if len(read) == 1 and readings.count(read) >= 2:
+            return read
+    log("the asked character reads %r" % readings)
+    return None
+
+
 def question_with_wrong_answer(game, texts):
-    """Draws a text, answers ANSWER and checks what the window judged by.
-    Gives the text's name."""
+    """Draws a text, answers ANSWER and checks what the window judged by:
+    the count of the asked character in the text it names. Gives the text's
+    name."""
     e2e.pose_question(game)
     name = shown_text_name(game, texts)
+    counts = counts_of(texts[name])
+    char = wait_for("a readable asked character", lambda: asked_character(game, texts[name]),
+                    timeout=10)
     e2e.answer_question(game, ANSWER, "×")
     count = wait_for("the correct count", lambda: judged_count(game), timeout=10)
-    counts = counts_of(texts[name])
-    asked = sorted(c for c, n in counts.items() if n == count)
-    check(asked, "%d is how often %s holds one of its characters (%s)"
-          % (count, name, "".join(asked[:10])))
+    check(counts.get(char) == count, "%s holds %s %d times, as judged (%r)"
+          % (name, char, count, counts.get(char)))
     return name
 
 

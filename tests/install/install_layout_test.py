@@ -179,6 +179,17 @@ class InstallLayout(unittest.TestCase):
                 self.assertGreater(os.path.getsize(path), 0)
                 self.assertFalse(os.access(path, os.X_OK))
 
+    def test_the_help_document_says_where_the_game_and_its_texts_are(self):
+        with open(self.path("lib/pelorin/作品について.txt"), "rb") as f:
+            data = f.read()
+        # UTF-8 with LF line ends, as it has always been written.
+        text = data.decode("utf-8")
+        self.assertNotIn("\r", text)
+        self.assertIn("/usr/games/pelorin", text)
+        self.assertNotIn("/usr/bin/pelorin", text)
+        self.assertIn("pelorin-texts", text)
+        self.assertIn("/usr/share/pelorin/texts/", text)
+
     def test_the_menu_entry_is_valid_and_names_the_game_in_both_languages(self):
         path = self.path(f"share/applications/{ARGS.app_id}.desktop")
         result = run(["desktop-file-validate", path])
@@ -268,7 +279,9 @@ class InstallLayout(unittest.TestCase):
         self.assertTrue(releases)
         for release in releases:
             with self.subTest(release=release.get("version")):
-                self.assertTrue("".join(release.find("description/p").itertext()).strip())
+                paragraph = release.find("description/p")
+                self.assertIsNotNone(paragraph)
+                self.assertTrue("".join(paragraph.itertext()).strip())
         images = [e.text for e in root.findall("screenshots/screenshot/image")]
         self.assertTrue(images)
         for image in images:
@@ -301,6 +314,7 @@ class InstallLayout(unittest.TestCase):
         # It names the program folder and the record where the game keeps them.
         flat = " ".join(shown.split())
         self.assertIn("/usr/lib/pelorin/", flat)
+        self.assertIn("/usr/share/pelorin/texts/", flat)
         self.assertIn("$XDG_DATA_HOME/pelorin/data/record.dat", flat)
         self.assertIn("~/.local/share/pelorin/data/record.dat", flat)
 
