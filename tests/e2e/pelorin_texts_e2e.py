@@ -103,7 +103,8 @@ def judged_count(game):
 
 def asked_character(game, text):
     """The character in the large yellow label, read by tesseract told to
-    expect one of the text's characters: the reading two ways agree on."""
+    expect one of the text's characters: the reading two ways agree on, or
+    None where tesseract cannot name it (a lone comma or full stop)."""
     label = game.client_image().crop(*e2e.LBL_VESK)
     allowed = "".join(sorted(counts_of(text)))
     readings = []
@@ -119,18 +120,23 @@ def asked_character(game, text):
 
 def question_with_wrong_answer(game, texts):
     """Draws a text, answers ANSWER and checks what the window judged by:
-    the count of the asked character in the text it names. Gives the text's
-    name."""
+    the count of the asked character in the text it names. Where the
+    character cannot be read off the screen, the count must still be that
+    of one of the text's characters. Gives the text's name and whether the
+    character was read."""
     e2e.pose_question(game)
     name = shown_text_name(game, texts)
     counts = counts_of(texts[name])
-    char = wait_for("a readable asked character", lambda: asked_character(game, texts[name]),
-                    timeout=10)
+    char = asked_character(game, texts[name])
     e2e.answer_question(game, ANSWER, "×")
     count = wait_for("the correct count", lambda: judged_count(game), timeout=10)
-    check(counts.get(char) == count, "%s holds %s %d times, as judged (%r)"
-          % (name, char, count, counts.get(char)))
-    return name
+    if char:
+        check(counts.get(char) == count, "%s holds %s %r times; the game judged by %d"
+              % (name, char, counts.get(char), count))
+    else:
+        alike = sorted(c for c, n in counts.items() if n == count)
+        check(alike, "%s holds one of %r %d times, as judged" % (name, "".join(alike[:10]), count))
+    return name, char is not None
 
 
 def after_question(game):
@@ -150,9 +156,10 @@ def scenario_full_game(screen, drive, args):
     game = e2e.Game(screen, drive)
     e2e.wait_ready(game)
     check(game.question_number() == 1, "question 1 is shown")
-    drawn = []
+    drawn, read = [], 0
     for number in range(1, 11):
-        name = question_with_wrong_answer(game, texts)
+        name, was_read = question_with_wrong_answer(game, texts)
+        read += was_read
         check(name not in drawn, "question %d has a text of its own" % number)
         drawn.append(name)
         check(game.question_number() == number, "the judged question is number %d" % number)
@@ -160,6 +167,9 @@ def scenario_full_game(screen, drive, args):
         if number < 10:
             after_question(game)
     log("the ten texts: %s" % ", ".join(drawn))
+    # Commas and full stops are a small part of any text: most asked
+    # characters are read, and each read one counted exactly.
+    check(read >= 6, "%d of the ten asked characters were read off the screen" % read)
     game.dismiss(e2e.MSG_TRY_HARDER, shot="rank")
     game.dismiss(e2e.MSG_RESTART)
     wait_for("the boxes to close", game.no_box_open)
