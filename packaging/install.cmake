@@ -125,8 +125,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Two packages, one for each group of components: the game (pelorin) and its
 # question texts (pelorin-texts), each with the files only its package
 # carries (its changelog and lintian's overrides). Nothing else of the build
-# goes in. Every field below is given for each package: CPack would fill an
-# empty one from the package-wide setting, which belongs to neither.
+# goes in. The fields the two packages do not share are given for each
+# (CPACK_DEBIAN_GAME_*, CPACK_DEBIAN_TEXTS_*) and never package-wide: CPack
+# fills a package's missing field from the package-wide one.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENTS_ALL pelorin debian texts texts-debian)
