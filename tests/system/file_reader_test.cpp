@@ -165,8 +165,8 @@ int FailingFstat(int, struct stat*) {
   return -1;
 }
 
-const FileCalls kGrowingFile{SystemFileCalls().stat, SystemFileCalls().fstat, GrowingRead};
-const FileCalls kFstatFails{SystemFileCalls().stat, FailingFstat, SystemFileCalls().read};
+const FileCalls kGrowingFile{SystemFileCalls().fstat, GrowingRead};
+const FileCalls kFstatFails{FailingFstat, SystemFileCalls().read};
 
 struct GrowthCase {
   const char* name;
