@@ -1106,5 +1106,53 @@ INSTANTIATE_TEST_SUITE_P(
                     kEndGame, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- The drawn text's file name ---
+
+struct CaptionCase {
+  const char* name;
+  std::string path;
+  std::u16string caption;
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+class FileNameCaption : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(FileNameCaption, ShowsThePathOnOneLine) {
+  Game g;
+  g.AddText(GetParam().path, VariedText());
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::FileName), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameCaption,
+    ::testing::Values(CaptionCase{"Plain", "/texts/読み物.txt", u"/texts/読み物.txt"},
+                      CaptionCase{"LineFeed", "/texts/a\nb.txt", u"/texts/a\u240Ab.txt"},
+                      CaptionCase{"CarriageReturn", "/texts/a\rb.txt", u"/texts/a\u240Db.txt"},
+                      CaptionCase{"Tab", "/texts/a\tb.txt", u"/texts/a\u2409b.txt"},
+                      CaptionCase{"Delete",
+                                  "/texts/a\x7F"
+                                  "b.txt",
+                                  u"/texts/a\u2421b.txt"},
+                      CaptionCase{"LineSeparator",
+                                  "/texts/a\xE2\x80\xA8"
+                                  "b.txt",
+                                  u"/texts/a\u2424b.txt"},
+                      CaptionCase{"NextLine",
+                                  "/texts/a\xC2\x85"
+                                  "b.txt",
+                                  u"/texts/a\u2424b.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reader keeps to what the search can find from the folders the search
+// walks: those of the start-up, the program's volume from its root.
+TEST(StartUp, TellsTheReaderTheFoldersTheSearchWalks) {
+  Game g;
+  g.StartReady();
+  EXPECT_EQ(g.files.searchedFolders, std::vector<std::string>{"/"});
+}
+
 }  // namespace
 }  // namespace pelorin
