@@ -285,11 +285,12 @@ void RenameNewRecordOver(int dir, const std::string& name, const RecordBytes& by
   const std::string temp = CreateTempFile(dir, path, file);
   TempFileGuard guard(dir, temp);
   TakeOwnerAt(file.get(), "", replaced.info, path);
-  // After the owner: a change of owner clears the set-id bits, which a
+  WriteAll(file.get(), bytes, path);
+  // After the owner and the bytes: a change of owner, and a write by a
+  // process that may not keep them, clear the set-id bits, which a
   // replaced record keeps, as it keeps its sticky bit.
   if (replaced.replacing && ::fchmod(file.get(), replaced.info.st_mode & 07777) != 0)
     FailWrite(path, errno);
-  WriteAll(file.get(), bytes, path);
   if (::fsync(file.get()) != 0) FailWrite(path, errno);
   if (file.Close() != 0) FailWrite(path, errno);
   if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) FailWrite(path, errno);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,23 @@ bool HoldsForThePlayer(const std::vector<gid_t>& groups, const std::function<boo
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether check holds as the user uid, whom no account names and who is in
+// no group but their own: in a child that gives root up when the test runs
+// as root, else as whoever runs it.
+bool HoldsForAUserOfItsOwn(uid_t uid, const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                         ::setresuid(uid, uid, uid) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool Saves(FileRecordStore& store, const std::string& path, const GameRecord& record) {
   try {
     store.Write(path, record);
@@ -755,6 +774,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WayCase{"AnotherUsersLinkSavedByThePlayer", kStranger, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Missing folders are made where the path names them, never where a link
+// leads (as mkdir -p would not): a dangling link on the way fails the save.
+TEST_F(FileRecordStoreTest, NoFolderIsMadeWhereADanglingLinkOnTheWayLeads) {
+  ASSERT_EQ(::symlink("elsewhere/deep", (scratch_.path() + "/games").c_str()), 0);
+  EXPECT_THROW(store_.Write(scratch_.path() + "/games/Pelorin/data/record.dat", {1, 0, 500}),
+               RecordError);
+  EXPECT_THAT(Entries(scratch_.path()), ::testing::ElementsAre("games"));
+}
+
 // Root's own link, as ~/.local/share/pelorin may be, whose text leads
 // through a link that another user planted in a folder of theirs.
 TEST_F(FileRecordStoreTest, RootsOwnLinkLeadingThroughAnotherUsersLinkIsRefused) {
@@ -940,6 +968,84 @@ INSTANTIATE_TEST_SUITE_P(
                   kTwoHours, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The first process is root's: to anyone else it is alive but may not be
+// signalled (EPERM), which says nothing of it being gone.
+TEST_F(FileRecordStoreTest, ANewFileOfAnotherUsersLiveProcessStays) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  const std::string entry = DataFolder() + "/.record.dat." + kLivePid + ".123456.tmp";
+  WriteFile(entry, "half");
+  Age(entry, kTwoMinutes);
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(DataFolder().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0666), 0);
+
+  // As root, in a child that is a user no account has; as anyone else, as
+  // they are.
+  EXPECT_TRUE(HoldsForAUserOfItsOwn(kStranger, [&] {
+    return ::kill(1, 0) != 0 && errno == EPERM && Saves(store_, RecordPath(), {1, 0, 500});
+  }));
+
+  struct stat info {};
+  EXPECT_EQ(::lstat(entry.c_str(), &info), 0) << "the live maker's new file was removed";
+}
+
+// Names of the new files' shape, many more than one save looks at: each
+// save looks at no more than its share, and a round of saves, each going on
+// where the last stopped, finds every left-over however the folder lists
+// its names.
+TEST_F(FileRecordStoreTest, EachSaveLooksAtItsShareOfNamesAndARoundOfSavesFindsEveryLeftOver) {
+  constexpr std::size_t kShare = kSweepEntriesPerSave;
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  for (std::size_t i = 0; i < 3 * kShare; ++i)
+    WriteFile(DataFolder() + "/.record.dat." + kLivePid + "." + std::to_string(i) + ".tmp", "");
+  std::vector<std::string> leftOvers;
+  for (std::size_t i = 0; i < kShare; ++i) {
+    leftOvers.push_back(DataFolder() + "/.record.dat." + kGonePid + "." + std::to_string(i) +
+                        ".tmp");
+    WriteFile(leftOvers.back(), "half");
+    Age(leftOvers.back(), kTwoHours);
+  }
+  auto leftOversThere = [&] {
+    return std::count_if(leftOvers.begin(), leftOvers.end(), [](const std::string& path) {
+      struct stat info {};
+      return ::lstat(path.c_str(), &info) == 0;
+    });
+  };
+
+  store_.Write(RecordPath(), GameRecord{1, 0, 500});
+  EXPECT_GT(leftOversThere(), 0) << "one save looked at every name";
+
+  // 4 shares and the record: 5 saves go round once, whatever the order.
+  for (int save = 0; save < 5; ++save) store_.Write(RecordPath(), GameRecord{1, 0, 500});
+  EXPECT_EQ(leftOversThere(), 0);
+  EXPECT_EQ(Entries(DataFolder()).size(), 3 * kShare + 1) << "the live makers' files stay";
+}
+
+// A replaced record keeps every mode bit, the set-id and sticky bits too.
+class ModeBitsTest : public FileRecordStoreTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(ModeBitsTest, AReplacedRecordKeepsThem) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), GetParam()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(RecordPath().c_str(), &before), 0);
+  ASSERT_EQ(before.st_mode & 07777, GetParam()) << "the file system keeps no such bits";
+  store_.Write(RecordPath(), GameRecord{1, 380, 700});
+  EXPECT_EQ(OwnershipOf(RecordPath()).mode, GetParam());
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 700}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeBitsTest,
+                         ::testing::Values(04644, 02644, 01644, 06755, 07600, 0600),
+                         [](const auto& info) {
+                           std::ostringstream name;
+                           name << "Mode" << std::oct << info.param;
+                           return name.str();
+                         });
+
 // Two copies of the game saving over the same record at the same moment,
 // each in a process of its own: neither ever takes the other's new file.
 TEST_F(FileRecordStoreTest, TwoCopiesSavingAtOnceBothAlwaysSucceed) {
@@ -1101,15 +1207,46 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkToADeviceIsRefusedAndTheDeviceUnto
   EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
 
+// The game's sentence naming path, as the message holds it.
+std::string Sentence(std::u16string_view text, const std::string& path) {
+  std::string sentence = Utf16ToUtf8(text);
+  return sentence.replace(sentence.find("{}"), 2, path);
+}
+
 TEST_F(FileRecordStoreTest, SavingFailsWhenDataIsAFileAndLeavesThatFileAlone) {
   WriteFile(DataFolder(), "not a folder");
   try {
     store_.Write(RecordPath(), GameRecord{1, 0, 500});
     ADD_FAILURE() << "no RecordError";
   } catch (const RecordError& e) {
-    EXPECT_THAT(e.what(), HasSubstr(std::strerror(ENOTDIR)));
+    // The game's sentence first, then the system's words for what failed.
+    EXPECT_THAT(e.what(), HasSubstr(Sentence(text::kRecordNotSaved, RecordPath()) + "\r" +
+                                    DataFolder() + ": " + std::strerror(ENOTDIR)));
   }
   EXPECT_EQ(FileBytes(DataFolder()), "not a folder");
+}
+
+TEST_F(FileRecordStoreTest, SavingOverAPipeIsRefusedInTheGamesWordsNamingIt) {
+  MakeDataFolder();
+  ASSERT_EQ(::mkfifo(RecordPath().c_str(), 0644), 0);
+  try {
+    store_.Write(RecordPath(), GameRecord{1, 0, 500});
+    ADD_FAILURE() << "no RecordError";
+  } catch (const RecordError& e) {
+    EXPECT_EQ(std::string(e.what()), Sentence(text::kRecordNotSaved, RecordPath()) + "\r" +
+                                         Sentence(text::kNameTakenByNoFile, RecordPath()));
+  }
+  EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
+}
+
+TEST_F(FileRecordStoreTest, ARecordThatCannotBeReadIsSaidInTheGamesWordsAndTheSystems) {
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0), 0);
+  std::string why;
+  ASSERT_EQ(ReadAsAnOrdinaryUser(store_, RecordPath(), why), ReadOutcome::Failure);
+  EXPECT_EQ(why, Sentence(text::kRecordNotRead, RecordPath()) + "\r" + std::strerror(EACCES));
 }
 
 TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritable) {
