@@ -49,10 +49,4 @@ OpenOutcome OpenRegularFile(const FileOpener& open, Descriptor& file, struct sta
   return OpenOutcome::Opened;
 }
 
-OpenOutcome OpenRegularFile(const std::string& path, Descriptor& file, struct stat& info,
-                            std::uint64_t maxBytes, const FileCalls& calls) {
-  const FileOpener open = [&path](int flags) { return ::open(path.c_str(), flags | O_CLOEXEC); };
-  return OpenRegularFile(open, file, info, maxBytes, calls);
-}
-
 }  // namespace pelorin

@@ -49,9 +49,4 @@ OpenOutcome OpenRegularFile(const FileOpener& open, Descriptor& file, struct sta
                             std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max(),
                             const FileCalls& calls = SystemFileCalls());
 
-// The same for the file at path, links followed.
-OpenOutcome OpenRegularFile(const std::string& path, Descriptor& file, struct stat& info,
-                            std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max(),
-                            const FileCalls& calls = SystemFileCalls());
-
 }  // namespace pelorin
