@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/diagnostics.h"
+#include "engine/text_helpers.h"
 
 namespace pelorin {
 namespace {
@@ -73,7 +74,13 @@ int OpenBeneath(int folder, dev_t device, const std::string& relative, int flags
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
-  const long fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+  // EAGAIN: a rename or a mount somewhere raced the walk; the kernel asks
+  // for another try, which a folder renamed over and over may refuse too.
+  long fd = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) break;
+  }
   if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
   return OpenBeneathByName(folder, device, relative, flags);
 }
@@ -111,7 +118,7 @@ void PosixFileReader::ReadFoundTextsBeneath(const std::vector<std::string>& fold
   searched_.clear();
   for (const std::string& path : folders) {
     auto searched = std::make_unique<SearchedFolder>();
-    searched->path = path;
+    searched->path = WithOneSlash(path);
     searched->folder.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (searched->folder.get() < 0 || ::fstat(searched->folder.get(), &info) != 0) {
