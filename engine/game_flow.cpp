@@ -399,8 +399,7 @@ void GameFlow::LoadRecord() {
 void GameFlow::SaveRecord() {
   state_.GameRecord.RecHighScore = state_.HighScore;
   // A relative path would land wherever the game was started from.
-  if (RecordPath().empty())
-    throw RecordError("record.dat: no home folder (HOME) to keep the record in");
+  if (RecordPath().empty()) throw RecordError(Utf16ToUtf8(text::kNoPlaceForRecord));
   services_.records.Write(RecordPath(), state_.GameRecord);
 }
 

@@ -46,6 +46,9 @@ inline constexpr std::u16string_view kTextUsedUpChooseAnother =
 inline constexpr std::u16string_view kRecordNotSaved =
     u"記録ファイル「{}」を保存できませんでした。";
 inline constexpr std::u16string_view kRecordNotRead = u"記録ファイル「{}」を読み込めませんでした。";
+inline constexpr std::u16string_view kNoPlaceForRecord =
+    u"記録ファイルを保存できませんでした。\rホームフォルダー（HOME）が分からないため、"
+    u"記録を置く場所がありません。";
 inline constexpr std::u16string_view kFolderLinkOfAnotherUser =
     u"フォルダー「{}」は、ほかのユーザーが作ったリンクです。何も書き込んでいません。";
 inline constexpr std::u16string_view kFileLinkOfAnotherUser =

@@ -1006,6 +1006,33 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
   EXPECT_EQ(g.flow.State().GameRecord, GameRecord{});
 }
 
+// An installed copy (the install mark is there) whose player has no home.
+class HomelessInstalledCopy final : public Environment {
+ public:
+  std::optional<std::string> Variable(const std::string&) const override { return std::nullopt; }
+  std::string AccountHome() const override { return {}; }
+  bool IsRegularFile(const std::string& path) const override {
+    return path == "/game/" + std::string(kInstallMarkName);
+  }
+};
+
+TEST(Closing, WithNoPlaceForTheRecordTheSaveIsRefusedInTheGamesWords) {
+  FakeGameView view;
+  RecordingRandom random{[] {}};
+  FakeDirectoryLister directories;
+  FakeFileReader files;
+  FakeRecordStore records;
+  HomelessInstalledCopy environment;
+  GameFlow flow{view,
+                GameServices{random, directories, files, records, "/game/pelorin", &environment}};
+  flow.State().QuestionNo = 3;
+  view.confirmAnswers = {Answer::Yes};
+  EXPECT_FALSE(flow.OnCloseRequested());
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes.back(), u"error: " + std::u16string(text::kNoPlaceForRecord));
+  EXPECT_TRUE(records.writes.empty());
+}
+
 TEST(Closing, TheCloseReleasesBothLists) {
   Game g;
   g.StartReady();
