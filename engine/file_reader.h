@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pelorin {
 
@@ -27,6 +28,16 @@ class FileReader {
   // gives them). Throws FileReadError when it cannot be opened or read, or
   // when it holds more than kMaxReadBytes.
   virtual std::string ReadWholeFile(const std::string& path) = 0;
+  // Told the folders the start-up search is about to walk (each ending in
+  // '/'): from then on a file whose path lies below one of them is read
+  // only as that search can have found it, a regular file reached from
+  // the folder without any link and without leaving its volume; a file
+  // that is now a link or on another volume cannot be read. Links above
+  // the folders count as the search met them. A reader that reads no disk
+  // has nothing to do.
+  virtual void ReadFoundTextsBeneath(const std::vector<std::string>& folders) {
+    static_cast<void>(folders);
+  }
 };
 
 }  // namespace pelorin

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/answer_conversion.h"
 #include "engine/count_and_mark.h"
@@ -55,6 +56,24 @@ bool HasSavedGame(const GameRecord& record) {
 }
 
 std::u16string ErrorText(const RecordError& e) { return Utf8ToUtf16(e.what()); }
+
+// A path shows on one line in its caption, whatever its names hold: a
+// control character (a line break among them) shows as its visible symbol
+// from the Control Pictures block, and so do the separators that break a
+// line of their own accord.
+std::u16string OneLineCaption(const std::string& path) {
+  std::u16string caption = Utf8ToUtf16(path);
+  for (char16_t& unit : caption) {
+    if (unit < 0x20) {
+      unit = static_cast<char16_t>(0x2400 + unit);
+    } else if (unit == 0x7F) {
+      unit = u'\u2421';
+    } else if (unit == 0x85 || unit == 0x2028 || unit == 0x2029) {
+      unit = u'\u2424';
+    }
+  }
+  return caption;
+}
 
 GameState StateOfCopyIn(std::string appDir) {
   GameState state;
@@ -111,8 +130,11 @@ void GameFlow::SearchAtStartUp() {
   view_.StopTimer();
   SetPhase(Phase::Searching);
   view_.SetCaption(Label::Notice, std::u16string(text::kLoading));
-  for (const std::string& root :
-       SearchRootsOf(services_.directories, state_.AppDir, location_.home)) {
+  const std::vector<std::string> roots =
+      SearchRootsOf(services_.directories, state_.AppDir, location_.home);
+  // A text is read later only as the search can find it now.
+  services_.files.ReadFoundTextsBeneath(roots);
+  for (const std::string& root : roots) {
     SearchTextFiles(root);
     // The window was closed during the search: the program is ending.
     if (view_.CloseAllowed()) return;
@@ -139,7 +161,7 @@ void GameFlow::SearchAtStartUp() {
 void GameFlow::OnDrawTextClicked() {
   if (!DrawQuestionText()) return;
   NewQuestion();
-  view_.SetCaption(Label::FileName, Utf8ToUtf16(state_.QuestionFile));
+  view_.SetCaption(Label::FileName, OneLineCaption(state_.QuestionFile));
   if (state_.QuestionNo == 1) {
     view_.SetCaption(Label::Score, u"0 ");
     view_.StopTimer();
@@ -377,8 +399,7 @@ void GameFlow::LoadRecord() {
 void GameFlow::SaveRecord() {
   state_.GameRecord.RecHighScore = state_.HighScore;
   // A relative path would land wherever the game was started from.
-  if (RecordPath().empty())
-    throw RecordError("record.dat: no home folder (HOME) to keep the record in");
+  if (RecordPath().empty()) throw RecordError(Utf16ToUtf8(text::kNoPlaceForRecord));
   services_.records.Write(RecordPath(), state_.GameRecord);
 }
 

@@ -40,6 +40,28 @@ inline constexpr std::u16string_view kTextUsedUpGameOver =
 inline constexpr std::u16string_view kTextUsedUpChooseAnother =
     u"これ以上、この問題文では出題できません。\r別の問題文を選んでください。";
 
+// The record's failures: the first sentence names the record, the second
+// says why, in the game's words or in the system's own. "{}" stands for a
+// path.
+inline constexpr std::u16string_view kRecordNotSaved =
+    u"記録ファイル「{}」を保存できませんでした。";
+inline constexpr std::u16string_view kRecordNotRead = u"記録ファイル「{}」を読み込めませんでした。";
+inline constexpr std::u16string_view kNoPlaceForRecord =
+    u"記録ファイルを保存できませんでした。\rホームフォルダー（HOME）が分からないため、"
+    u"記録を置く場所がありません。";
+inline constexpr std::u16string_view kFolderLinkOfAnotherUser =
+    u"フォルダー「{}」は、ほかのユーザーが作ったリンクです。何も書き込んでいません。";
+inline constexpr std::u16string_view kFileLinkOfAnotherUser =
+    u"ファイル「{}」は、ほかのユーザーが作ったリンクです。何も書き込んでいません。";
+inline constexpr std::u16string_view kFolderLinkToAnotherUsers =
+    u"フォルダー「{}」は、ほかのユーザーのフォルダーへのリンクです。何も書き込んでいません。";
+inline constexpr std::u16string_view kFileLinkToAnotherUsers =
+    u"ファイル「{}」は、ほかのユーザーのファイルへのリンクです。何も書き込んでいません。";
+inline constexpr std::u16string_view kFileLinkIntoOthersFolder =
+    u"ファイル「{}」は、ほかのユーザーのフォルダーの中を指すリンクです。何も書き込んでいません。";
+inline constexpr std::u16string_view kNameTakenByNoFile =
+    u"「{}」には、ファイルではないものがあります。何も書き込んでいません。";
+
 // The welcome text's credit line, after 21 spaces.
 inline constexpr std::u16string_view kCredit = u"Pelorin 制作チーム";
 

@@ -19,28 +19,59 @@
 #include <utility>
 
 #include "engine/diagnostics.h"
+#include "engine/messages.h"
+#include "engine/text_codec.h"
 #include "engine/text_helpers.h"
 #include "system/descriptor.h"
 #include "system/regular_file.h"
+#include "system/trusted_path.h"
 
 namespace pelorin {
 namespace {
 
-// As many links as the kernel itself follows before it gives up.
-constexpr int kMaxLinks = 40;
-
 using RecordBytes = std::array<unsigned char, kRecordBytes>;
 
-[[noreturn]] void FailRead(const std::string& path, int error) {
-  throw RecordError("Cannot read the record " + path + ": " + std::strerror(error));
+// The game's sentence with its "{}" replaced by path, as the path's bytes.
+std::string Filled(std::u16string_view sentence, const std::string& path) {
+  std::string text = Utf16ToUtf8(sentence);
+  const std::size_t at = text.find("{}");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  return text;
 }
 
-[[noreturn]] void FailWrite(const std::string& path, int error) {
-  throw RecordError("Cannot save the record " + path + ": " + std::strerror(error));
+// The system's own description of error, after the game's sentence; where
+// the failure lies on the way to the record, that place first.
+std::string SystemReason(const std::string& path, const std::string& where, int error) {
+  const std::string described = std::strerror(error);
+  return where.empty() || where == path ? described : where + ": " + described;
 }
 
-[[noreturn]] void FailWrite(const std::string& path, const char* why) {
-  throw RecordError("Cannot save the record " + path + ": " + why);
+[[noreturn]] void FailRead(const std::string& path, int error, const std::string& where = {}) {
+  throw RecordError(Filled(text::kRecordNotRead, path) + "\r" + SystemReason(path, where, error));
+}
+
+[[noreturn]] void FailWrite(const std::string& path, int error, const std::string& where = {}) {
+  throw RecordError(Filled(text::kRecordNotSaved, path) + "\r" + SystemReason(path, where, error));
+}
+
+// A save refused by the game's own rule, said in its words about where.
+[[noreturn]] void RefuseWrite(const std::string& path, std::u16string_view reason,
+                              const std::string& where) {
+  throw RecordError(Filled(text::kRecordNotSaved, path) + "\r" + Filled(reason, where));
+}
+
+// The game's words for a refused link, by what it is and where it leads.
+std::u16string_view RefusalReason(const PathFailure& failure) {
+  switch (failure.refusal) {
+    case PathRefusal::LinkOfAnotherUser:
+      return failure.folder ? text::kFolderLinkOfAnotherUser : text::kFileLinkOfAnotherUser;
+    case PathRefusal::LinkToAnotherUsers:
+      return failure.folder ? text::kFolderLinkToAnotherUsers : text::kFileLinkToAnotherUsers;
+    case PathRefusal::LinkIntoOthersFolder:
+    case PathRefusal::None:
+      break;
+  }
+  return text::kFileLinkIntoOthersFolder;
 }
 
 // A path that names nothing: no record, rather than a failure.
@@ -55,126 +86,15 @@ bool NamesNoFile(int error) { return NamesNothing(error) || error == ELOOP; }
 constexpr char kTempPrefix[] = ".record.dat.";
 constexpr char kTempSuffix[] = ".tmp";
 
-// folder without its final slashes, as a link to a folder is named ("/"
-// stays "/").
-std::string WithoutFinalSlash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Gives what this save created (the file open as fd, or the folder at path)
-// the owner and group in from: those of the record it replaces or of the
-// folder it was made in, so that a run with sudo leaves nothing its player
-// cannot replace. Where the process may not give a file away (a player), it
-// keeps the owner it was created with, as any file would, and that fails
-// nothing; but a player may give a file any group they belong to, so the
-// group alone is still kept: a shared, group-writable record stays the
-// group's.
-template <typename Chown>
-void TakeOwner(Chown chown, const struct stat& from, const std::string& what) {
-  if (chown(from.st_uid, from.st_gid) == 0) return;
-  const int error = errno;
-  if (error == EPERM && chown(static_cast<uid_t>(-1), from.st_gid) == 0) {
-    NotePassedOver("cannot give " + what + " its owner, kept its group: " + std::strerror(error));
-    return;
+// Where the record at path is saved, missing folders made; a refusal or a
+// failure on the way fails the save before anything is written there.
+void ResolveSavePlace(const std::string& path, ResolvedPath& place) {
+  try {
+    ResolveRecordPath(path, MissingFolders::Create, place);
+  } catch (const PathFailure& failure) {
+    if (failure.refusal == PathRefusal::None) FailWrite(path, failure.error, failure.where);
+    RefuseWrite(path, RefusalReason(failure), failure.where);
   }
-  NotePassedOver("cannot give " + what + " its owner: " + std::strerror(error));
-}
-void TakeOwnerOf(int fd, const struct stat& from, const std::string& what) {
-  TakeOwner([fd](uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }, from, what);
-}
-void TakeOwnerOf(const std::string& path, const struct stat& from) {
-  TakeOwner(
-      [&path](uid_t uid, gid_t gid) {
-        return ::fchownat(AT_FDCWD, path.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW);
-      },
-      from, path);
-}
-
-// mkdir -p. A component that exists but is no folder is reported as such.
-void MakeFolders(const std::string& folder, const std::string& recordPath) {
-  if (folder.empty() || IsFolder(folder)) return;
-  std::size_t end = 0;
-  while (end != std::string::npos) {
-    end = folder.find('/', end + 1);
-    const std::string prefix = folder.substr(0, end);
-    if (prefix.empty() || prefix == "/") continue;
-    if (::mkdir(prefix.c_str(), 0777) == 0) {
-      struct stat parent {};
-      if (::stat(FolderOf(prefix).c_str(), &parent) == 0) TakeOwnerOf(prefix, parent);
-      continue;
-    }
-    const int error = errno;
-    // mkdir may refuse an existing folder with something other than EEXIST
-    // (no write permission on its parent, a read-only volume).
-    if (IsFolder(prefix)) continue;
-    FailWrite(recordPath, error == EEXIST ? ENOTDIR : error);
-  }
-}
-
-// What the link at path (lstat gave info) holds.
-std::string LinkText(const std::string& path, const struct stat& info,
-                     const std::string& recordPath) {
-  std::string text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-    if (n < 0) FailWrite(recordPath, errno);
-    if (static_cast<std::size_t>(n) < text.size()) {
-      text.resize(static_cast<std::size_t>(n));
-      return text;
-    }
-    text.resize(text.size() * 2);
-  }
-}
-
-// The name a chain of links ends at, or path itself when it is no link;
-// the end need not exist (a link to a missing file creates that file).
-//
-// A link is written through only where every link of the chain and what it
-// ends at (or, for a missing end, the folder it would be made in) belong to
-// the user the game runs as: as with the kernel's protected symlinks, a
-// link may be trusted only as far as whoever made it may be. Otherwise a
-// player who can write the program folder of a copy that root runs could
-// have root replace any file of the system, or another player's. Anything
-// else is refused before anything is written.
-std::string OwnLinkTarget(const std::string& path, const std::string& recordPath) {
-  const uid_t user = ::geteuid();
-  std::string current = path;
-  bool linked = false;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0) {
-      if (!NamesNothing(errno)) FailWrite(recordPath, errno);
-      struct stat folder {};
-      if (linked && ::stat(FolderOf(current).c_str(), &folder) == 0 && folder.st_uid != user)
-        FailWrite(recordPath, "it is a link into a folder of another user; nothing was written");
-      return current;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      if (linked && info.st_uid != user)
-        FailWrite(recordPath, "it is a link to a file of another user; nothing was written");
-      return current;
-    }
-    if (info.st_uid != user)
-      FailWrite(recordPath, "it is reached through a link of another user; nothing was written");
-    linked = true;
-    const std::string target = LinkText(current, info, recordPath);
-    current = (!target.empty() && target[0] == '/') ? target : FolderOf(current) + target;
-  }
-  FailWrite(recordPath, ELOOP);
-}
-
-// The file the record at path is written to: its folder and its own name
-// each followed only through the user's own links (OwnLinkTarget).
-std::string RecordTarget(const std::string& path) {
-  const std::string ownFolder = OwnLinkTarget(WithoutFinalSlash(FolderOf(path)), path);
-  const std::string name = path.substr(path.rfind('/') + 1);
-  return OwnLinkTarget(WithOneSlash(ownFolder) + name, path);
 }
 
 // A fresh file in the folder open as dir, made by this call alone (O_EXCL),
@@ -259,6 +179,8 @@ bool IsLeftOver(pid_t maker, const struct stat& info) {
   ::clock_gettime(CLOCK_REALTIME, &now);
   const long age = static_cast<long>(now.tv_sec - info.st_mtim.tv_sec);
   if (age >= kSecondsNoSaveLasts) return true;
+  // Only "no such process" says the maker is gone: a live process of
+  // another user answers EPERM.
   return age >= kSecondsAnySaveTakes && ::kill(maker, 0) != 0 && errno == ESRCH;
 }
 
@@ -269,27 +191,48 @@ struct ListingCloser {
 };
 using FolderListing = std::unique_ptr<DIR, ListingCloser>;
 
+// Removes the new file of a save named name in the folder open as fd, when
+// it is one that no save will rename any more: only a regular file of one
+// link under a name a save gives; everything else beside the record stays.
+void RemoveIfStale(int fd, const char* name, const std::string& folder) {
+  const std::optional<pid_t> maker = TempFileMaker(name);
+  if (!maker) return;
+  struct stat info {};
+  if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_nlink != 1 || !IsLeftOver(*maker, info))
+    return;
+  if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT)
+    NotePassedOver("cannot remove " + folder + name + ": " + std::strerror(errno));
+}
+
 // Removes the new files of saves that never got to their rename (the game
-// was killed, the machine went down): nothing else ever would. Only a
-// regular file of one link under a name a save gives, and only once it is
-// left over; everything else beside the record stays.
-void RemoveStaleTempFiles(int folderFd, const std::string& folder) {
+// was killed, the machine went down): nothing else ever would. A save is
+// on the window's thread, and a folder may hold any number of names, so
+// each save looks at the next kSweepEntriesPerSave names only, from where
+// the last save in the same folder stopped, and starts over after the
+// last; a left-over is found within a round of saves, never all at once.
+void RemoveStaleTempFiles(int folderFd, const std::string& folder, SweepPlace& place) {
   Descriptor listed(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (listed.get() < 0) return;
+  struct stat info {};
+  if (listed.get() < 0 || ::fstat(listed.get(), &info) != 0) return;
   const int fd = listed.get();
   const FolderListing dir(::fdopendir(fd));
   if (!dir) return;
   listed.Release();  // closed with the listing
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::optional<pid_t> maker = TempFileMaker(entry->d_name);
-    if (!maker) continue;
-    struct stat info {};
-    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_nlink != 1 || !IsLeftOver(*maker, info))
-      continue;
-    if (::unlinkat(fd, entry->d_name, 0) != 0 && errno != ENOENT)
-      NotePassedOver("cannot remove " + folder + entry->d_name + ": " + std::strerror(errno));
+  if (place.device != info.st_dev || place.inode != info.st_ino) {
+    place = SweepPlace{info.st_dev, info.st_ino, 0};
+  } else if (place.position != 0) {
+    ::seekdir(dir.get(), place.position);
   }
+  for (std::size_t seen = 0; seen < kSweepEntriesPerSave; ++seen) {
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      place.position = 0;
+      return;
+    }
+    RemoveIfStale(fd, entry->d_name, folder);
+  }
+  place.position = ::telldir(dir.get());
 }
 
 // Removes the new file unless the save got as far as renaming it.
@@ -322,8 +265,7 @@ SaveTarget InspectSaveTarget(int dir, const std::string& name, const std::string
     // Renaming over a folder fails anyway; over a pipe or a device it would
     // replace something that was never a record.
     if (S_ISDIR(target.info.st_mode)) FailWrite(path, EISDIR);
-    if (!S_ISREG(target.info.st_mode))
-      FailWrite(path, "the name is taken by something other than a file");
+    if (!S_ISREG(target.info.st_mode)) RefuseWrite(path, text::kNameTakenByNoFile, path);
     // The rename needs only the folder's permission; a record made
     // read-only keeps being refused, as writing into it would be.
     if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) FailWrite(path, errno);
@@ -342,11 +284,13 @@ void RenameNewRecordOver(int dir, const std::string& name, const RecordBytes& by
   Descriptor file;
   const std::string temp = CreateTempFile(dir, path, file);
   TempFileGuard guard(dir, temp);
-  TakeOwnerOf(file.get(), replaced.info, path);
-  // After the owner: a change of owner may clear the set-id bits.
+  TakeOwnerAt(file.get(), "", replaced.info, path);
+  WriteAll(file.get(), bytes, path);
+  // After the owner and the bytes: a change of owner, and a write by a
+  // process that may not keep them, clear the set-id bits, which a
+  // replaced record keeps, as it keeps its sticky bit.
   if (replaced.replacing && ::fchmod(file.get(), replaced.info.st_mode & 07777) != 0)
     FailWrite(path, errno);
-  WriteAll(file.get(), bytes, path);
   if (::fsync(file.get()) != 0) FailWrite(path, errno);
   if (file.Close() != 0) FailWrite(path, errno);
   if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) FailWrite(path, errno);
@@ -363,34 +307,16 @@ void FlushFolder(int dir, FolderFlush flush, const std::string& path) {
     NotePassedOver("saved " + path + ", but cannot flush its folder: " + std::strerror(errno));
 }
 
-}  // namespace
-
-FileRecordStore::FileRecordStore() : FileRecordStore(::fsync) {}
-
-FileRecordStore::FileRecordStore(FolderFlush flushFolder) : flushFolder_(flushFolder) {}
-
-std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
-  struct stat info {};
-  Descriptor file;
-  switch (OpenRegularFile(path, file, info)) {
-    case OpenOutcome::Opened:
-      break;
-    case OpenOutcome::NotRegular:
-    case OpenOutcome::TooLarge:
-      return std::nullopt;
-    case OpenOutcome::Failed:
-      if (NamesNoFile(errno)) return std::nullopt;
-      FailRead(path, errno);
-  }
-
+// Up to 12 bytes of the record open as fd; a read that stops after some
+// bytes keeps them, as a short record does, one that reads nothing at all
+// is a record that cannot be read.
+GameRecord ReadRecordBytes(int fd, const std::string& path) {
   RecordBytes bytes{};
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // A read that stops after some bytes keeps them, as a short record
-      // does; one that reads nothing at all is a record that cannot be read.
       if (done == 0) FailRead(path, errno);
       break;
     }
@@ -400,23 +326,59 @@ std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
   return DecodeRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), done));
 }
 
+}  // namespace
+
+FileRecordStore::FileRecordStore() : FileRecordStore(::fsync) {}
+
+FileRecordStore::FileRecordStore(FolderFlush flushFolder) : flushFolder_(flushFolder) {}
+
+std::optional<GameRecord> FileRecordStore::Read(const std::string& path) {
+  ResolvedPath place;
+  try {
+    ResolveRecordPath(path, MissingFolders::Fail, place);
+  } catch (const PathFailure& failure) {
+    if (failure.refusal != PathRefusal::None) {
+      // Another user's link is no record of this player's, and is never
+      // read: as root it could lead anywhere. The save says why.
+      NotePassedOver("not reading the record " + path + " through " + failure.where);
+      return std::nullopt;
+    }
+    if (NamesNoFile(failure.error)) return std::nullopt;
+    FailRead(path, failure.error, failure.where);
+  }
+  if (!place.exists) return std::nullopt;
+  struct stat info {};
+  Descriptor file;
+  const int folder = place.folder.get();
+  const FileOpener open = [folder, &place](int flags) {
+    return ::openat(folder, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  };
+  switch (OpenRegularFile(open, file, info)) {
+    case OpenOutcome::Opened:
+      break;
+    case OpenOutcome::NotRegular:
+    case OpenOutcome::TooLarge:
+      return std::nullopt;
+    case OpenOutcome::Failed:
+      if (NamesNoFile(errno)) return std::nullopt;
+      FailRead(path, errno);
+  }
+  return ReadRecordBytes(file.get(), path);
+}
+
 void FileRecordStore::Write(const std::string& path, const GameRecord& record) {
-  MakeFolders(FolderOf(path), path);
-  const std::string target = RecordTarget(path);
-  const std::string folder = FolderOf(target);
-  const std::string name = target.substr(folder.size());
-  // Everything from here on happens in the folder the checks above found:
-  // held open, and refused should a link have taken its name meanwhile.
-  const Descriptor dir(
-      ::open(WithoutFinalSlash(folder).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (dir.get() < 0) FailWrite(path, errno);
-  const SaveTarget replaced = InspectSaveTarget(dir.get(), name, path);
+  // Everything from here on happens in the folder the walk found, held
+  // open; a name swapped for a link meanwhile is refused, never followed.
+  ResolvedPath place;
+  ResolveSavePlace(path, place);
+  const int dir = place.folder.get();
+  const SaveTarget replaced = InspectSaveTarget(dir, place.name, path);
   const RecordBytes bytes = EncodeRecord(record);
-  RemoveStaleTempFiles(dir.get(), folder);
-  RenameNewRecordOver(dir.get(), name, bytes, replaced, path);
+  RemoveStaleTempFiles(dir, WithOneSlash(FolderOf(path)), sweep_);
+  RenameNewRecordOver(dir, place.name, bytes, replaced, path);
   // From here on the new record is the one on disk, so the save has
   // succeeded whatever follows.
-  FlushFolder(dir.get(), flushFolder_, path);
+  FlushFolder(dir, flushFolder_, path);
 }
 
 }  // namespace pelorin

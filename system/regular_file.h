@@ -1,12 +1,13 @@
 #pragma once
 // The one way the game opens a file it reads whole: only a regular file,
-// and nothing opened before its kind is known.
+// and nothing opened for reading before its kind is known.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -14,16 +15,15 @@
 
 namespace pelorin {
 
-// What a whole-file read asks of the system about a file, and its reads.
-// Tests put their own calls here to have an opened file misreport itself or
-// grow while it is read.
+// What a whole-file read asks of the system about an opened file, and its
+// reads. Tests put their own calls here to have an opened file misreport
+// itself or grow while it is read.
 struct FileCalls {
-  int (*stat)(const char* path, struct stat* info);
   int (*fstat)(int fd, struct stat* info);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
 };
 
-// The system's own stat, fstat and read.
+// The system's own fstat and read.
 const FileCalls& SystemFileCalls();
 
 enum class OpenOutcome {
@@ -33,14 +33,19 @@ enum class OpenOutcome {
   Failed,      // errno holds the reason
 };
 
-// Opens the file at path for reading, only when it is a regular file (links
-// followed) of at most maxBytes. What the name is, is learnt before anything
-// is opened, since opening some devices has effects of its own, and asked
-// again of the opened file, since the name may have been replaced meanwhile;
-// a pipe put there then never makes the open wait. file is open only when
-// the outcome is Opened; an opened file that fstat cannot describe is
-// closed again and Failed.
-OpenOutcome OpenRegularFile(const std::string& path, Descriptor& file, struct stat& info,
+// Opens the file a name leads to: the caller's way of opening it, given the
+// flags to open it with (O_CLOEXEC is the opener's to add); -1 with errno.
+using FileOpener = std::function<int(int flags)>;
+
+// Opens for reading what open leads to, only when it is a regular file of
+// at most maxBytes. What it is, is learnt first on a descriptor that opens
+// nothing (O_PATH), since opening some devices has effects of its own, and
+// asked again of the file opened for reading, since the name may have been
+// replaced meanwhile; that open never waits (O_NONBLOCK), so a pipe put
+// there then is refused, not waited on. file is open only when the outcome
+// is Opened; an opened file that fstat cannot describe is closed again and
+// Failed.
+OpenOutcome OpenRegularFile(const FileOpener& open, Descriptor& file, struct stat& info,
                             std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max(),
                             const FileCalls& calls = SystemFileCalls());
 

@@ -1035,6 +1035,46 @@ def scenario_close_during_search(screen, drive, args):
     check(drive.record() is None, "nothing was saved")
 
 
+def scenario_link_at_draw(screen, drive, args):
+    """A text replaced, after the search, by a link into a network share
+    whose server is gone (a FUSE file system that never answers): drawing it
+    brings the read-failure message at once, nothing is asked of the share,
+    the window stays responsive, and closing saves the game as usual."""
+    drive.install(args.game)
+    kana = KANA[:2]
+    counts = put_one_character_texts(drive, kana=kana)
+    paths = {char: os.path.join(drive.root, "texts/%02d.txt" % i) for i, char in enumerate(kana)}
+    share = HangingMount(os.path.join(drive.root, "net", "share"),
+                         os.path.join(screen.shots_dir, "link_at_draw-fuse.log"))
+    try:
+        game = Game(screen, drive)
+        wait_ready(game)
+        first, score = play_known_question(game, counts, 0)
+        finish_question(game, MSG_USED_UP_CHOOSE)
+        # The first text has left the game's list: the other is the only one.
+        other = [c for c in kana if c != first][0]
+        os.remove(paths[other])
+        os.symlink(os.path.join(share.path, "text.txt"), paths[other])
+        log("%s is now a link into %s" % (paths[other], share.path))
+        for attempt in (1, 2):
+            game.click(BTN_MONDAIBUN)
+            game.dismiss(MSG_CANNOT_READ, shot="link-at-draw-%d" % attempt)
+            wait_for("the box to close", game.no_box_open)
+            check(game.button_enabled(BTN_MONDAIBUN), "問題文 stays enabled after the failure")
+        check(share.requests() == [],
+              "the hanging file system got no request (it got %r)" % share.requests())
+        game.close_window()
+        game.dismiss(MSG_SAVE, key="Return")
+        check(game.wait_exit() == 0, "Yes closes the window")
+        check(drive.record() == (2, score, 500),
+              "the record holds 2, %d, 500: %r" % (score, drive.record()))
+    finally:
+        # The server first: a game waiting on it cannot even be killed.
+        share.close()
+        for g in screen.games:
+            g.kill()
+
+
 SCENARIOS = {
     "close_during_search": scenario_close_during_search,
     "no_texts": scenario_no_texts,
@@ -1043,6 +1083,7 @@ SCENARIOS = {
     "deleted_text": scenario_deleted_text,
     "foreign_mounts": scenario_foreign_mounts,
     "grown_text": scenario_grown_text,
+    "link_at_draw": scenario_link_at_draw,
 }
 
 

@@ -18,7 +18,12 @@ class FakeFileReader : public FileReader {
  public:
   std::map<std::string, std::string> files;
   std::vector<std::string> reads;
-  std::exception_ptr failure;  // when set, every read throws it
+  std::exception_ptr failure;                // when set, every read throws it
+  std::vector<std::string> searchedFolders;  // as the flow last told them
+
+  void ReadFoundTextsBeneath(const std::vector<std::string>& folders) override {
+    searchedFolders = folders;
+  }
 
   std::string ReadWholeFile(const std::string& path) override {
     reads.push_back(path);

@@ -1006,6 +1006,33 @@ TEST(Closing, AFailedSaveKeepsTheWindowOpen) {
   EXPECT_EQ(g.flow.State().GameRecord, GameRecord{});
 }
 
+// An installed copy (the install mark is there) whose player has no home.
+class HomelessInstalledCopy final : public Environment {
+ public:
+  std::optional<std::string> Variable(const std::string&) const override { return std::nullopt; }
+  std::string AccountHome() const override { return {}; }
+  bool IsRegularFile(const std::string& path) const override {
+    return path == "/game/" + std::string(kInstallMarkName);
+  }
+};
+
+TEST(Closing, WithNoPlaceForTheRecordTheSaveIsRefusedInTheGamesWords) {
+  FakeGameView view;
+  RecordingRandom random{[] {}};
+  FakeDirectoryLister directories;
+  FakeFileReader files;
+  FakeRecordStore records;
+  HomelessInstalledCopy environment;
+  GameFlow flow{view,
+                GameServices{random, directories, files, records, "/game/pelorin", &environment}};
+  flow.State().QuestionNo = 3;
+  view.confirmAnswers = {Answer::Yes};
+  EXPECT_FALSE(flow.OnCloseRequested());
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes.back(), u"error: " + std::u16string(text::kNoPlaceForRecord));
+  EXPECT_TRUE(records.writes.empty());
+}
+
 TEST(Closing, TheCloseReleasesBothLists) {
   Game g;
   g.StartReady();
@@ -1105,6 +1132,54 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kEndGame, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- The drawn text's file name ---
+
+struct CaptionCase {
+  const char* name;
+  std::string path;
+  std::u16string caption;
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+class FileNameCaption : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(FileNameCaption, ShowsThePathOnOneLine) {
+  Game g;
+  g.AddText(GetParam().path, VariedText());
+  g.random.firstAlways = true;
+  g.Start();
+  g.flow.OnDrawTextClicked();
+  EXPECT_EQ(g.view.Caption(Label::FileName), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameCaption,
+    ::testing::Values(CaptionCase{"Plain", "/texts/読み物.txt", u"/texts/読み物.txt"},
+                      CaptionCase{"LineFeed", "/texts/a\nb.txt", u"/texts/a\u240Ab.txt"},
+                      CaptionCase{"CarriageReturn", "/texts/a\rb.txt", u"/texts/a\u240Db.txt"},
+                      CaptionCase{"Tab", "/texts/a\tb.txt", u"/texts/a\u2409b.txt"},
+                      CaptionCase{"Delete",
+                                  "/texts/a\x7F"
+                                  "b.txt",
+                                  u"/texts/a\u2421b.txt"},
+                      CaptionCase{"LineSeparator",
+                                  "/texts/a\xE2\x80\xA8"
+                                  "b.txt",
+                                  u"/texts/a\u2424b.txt"},
+                      CaptionCase{"NextLine",
+                                  "/texts/a\xC2\x85"
+                                  "b.txt",
+                                  u"/texts/a\u2424b.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reader keeps to what the search can find from the folders the search
+// walks: those of the start-up, the program's volume from its root.
+TEST(StartUp, TellsTheReaderTheFoldersTheSearchWalks) {
+  Game g;
+  g.StartReady();
+  EXPECT_EQ(g.files.searchedFolders, std::vector<std::string>{"/"});
+}
 
 }  // namespace
 }  // namespace pelorin

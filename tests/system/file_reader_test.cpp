@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "system/posix_file_reader.h"
 #include "tests/engine/open_watch.h"
@@ -165,8 +169,8 @@ int FailingFstat(int, struct stat*) {
   return -1;
 }
 
-const FileCalls kGrowingFile{SystemFileCalls().stat, SystemFileCalls().fstat, GrowingRead};
-const FileCalls kFstatFails{SystemFileCalls().stat, FailingFstat, SystemFileCalls().read};
+const FileCalls kGrowingFile{SystemFileCalls().fstat, GrowingRead};
+const FileCalls kFstatFails{FailingFstat, SystemFileCalls().read};
 
 struct GrowthCase {
   const char* name;
@@ -224,6 +228,162 @@ TEST_P(FstatFailureTest, OfTheOpenedFileIsAReadFailureWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, FstatFailureTest, ::testing::Values(EIO, EOVERFLOW, ENOMEM));
+
+// --- A pipe put where the text was, between the look and the open ---
+
+int g_fstatCalls = 0;
+
+// The first fstat (on the name, before anything is opened for reading)
+// says "a regular text", as it was when the name was looked at; the rest
+// say what the file is.
+int FstatThatSawARegularFileFirst(int fd, struct stat* info) {
+  if (g_fstatCalls++ > 0) return ::fstat(fd, info);
+  *info = {};
+  info->st_mode = S_IFREG | 0644;
+  info->st_size = 5000;
+  return 0;
+}
+
+TEST(PipeSwappedIn, IsARefusedReadAndTheOpenDoesNotWaitForAWriter) {
+  ScratchFolder scratch("pelorin-reader");
+  const std::string path = scratch.path() + "/text.txt";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(5);  // an open that waits for a writer is killed here
+    g_fstatCalls = 0;
+    const FileCalls calls{FstatThatSawARegularFileFirst, SystemFileCalls().read};
+    PosixFileReader reader(calls);
+    try {
+      reader.ReadWholeFile(path);
+    } catch (const FileReadError& e) {
+      ::_exit(std::string(e.what()).find(std::strerror(EINVAL)) != std::string::npos ? 0 : 2);
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "the open waited for a writer";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+}
+
+// --- Texts below the folders the search walked ---
+
+// The searched folder is <scratch>/root/; what the case puts there, and
+// which path below it is read.
+struct BeneathCase {
+  const char* name;
+  std::function<void(const std::string& root)> make;
+  const char* read;  // below root
+  bool readable;
+};
+void PrintTo(const BeneathCase& c, std::ostream* os) { *os << c.name; }
+
+// The kernel's openat2, or the walk name by name that stands in for it.
+struct Opener {
+  const char* name;
+  BeneathOpener open;
+};
+
+void PrintTo(const Opener& o, std::ostream* os) { *os << o.name; }
+
+const Opener kOpeners[] = {{"Openat2", OpenBeneath}, {"NameByName", OpenBeneathByName}};
+
+class BeneathTest : public ::testing::TestWithParam<std::tuple<BeneathCase, Opener>> {};
+
+TEST_P(BeneathTest, ATextIsReadOnlyAsTheSearchFoundIt) {
+  const auto& [c, opener] = GetParam();
+  ScratchFolder scratch("pelorin-reader");
+  const std::string root = scratch.path() + "/root";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0755), 0);
+  MakeFile(root + "/sub/real.txt", 1500);
+  c.make(root);
+  // The search met the root through a link above it: that one counts.
+  ASSERT_EQ(::symlink("root", (scratch.path() + "/above").c_str()), 0);
+  const std::string searched = scratch.path() + "/above/";
+  PosixFileReader reader(SystemFileCalls(), opener.open);
+  reader.ReadFoundTextsBeneath({searched});
+  const std::string path = searched + c.read;
+  try {
+    const std::string bytes = reader.ReadWholeFile(path);
+    EXPECT_TRUE(c.readable) << "read " << bytes.size() << " bytes";
+  } catch (const FileReadError& e) {
+    EXPECT_FALSE(c.readable) << e.what();
+    EXPECT_THAT(e.what(), HasSubstr(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BeneathTest,
+    ::testing::Combine(
+        ::testing::Values(
+            BeneathCase{"ARegularText", [](const std::string&) {}, "sub/real.txt", true},
+            BeneathCase{"TheTextIsNowALink",
+                        [](const std::string& root) {
+                          EXPECT_EQ(::symlink("real.txt", (root + "/sub/text.txt").c_str()), 0);
+                        },
+                        "sub/text.txt", false},
+            BeneathCase{"AFolderOnTheWayIsNowALink",
+                        [](const std::string& root) {
+                          EXPECT_EQ(::symlink("sub", (root + "/linked").c_str()), 0);
+                        },
+                        "linked/real.txt", false},
+            BeneathCase{"TheTextIsNowAPipe",
+                        [](const std::string& root) {
+                          EXPECT_EQ(::mkfifo((root + "/sub/pipe.txt").c_str(), 0644), 0);
+                        },
+                        "sub/pipe.txt", false}),
+        ::testing::ValuesIn(kOpeners)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A volume mounted below the searched folder since the search: a text on
+// it was never found there, and is not read. Root, in a mount namespace of
+// its own so that nobody else sees the mount.
+class MountedBelowTest : public ::testing::TestWithParam<Opener> {};
+
+TEST_P(MountedBelowTest, ATextOnAVolumeMountedBelowIsNotRead) {
+  const Opener& opener = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  ScratchFolder scratch("pelorin-reader");
+  const std::string root = scratch.path() + "/root";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/mnt").c_str(), 0755), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", (root + "/mnt").c_str(), "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    MakeFile(root + "/mnt/text.txt", 1500);
+    // The opener itself never steps onto the mounted volume: on a share
+    // that hangs, a step onto it could be the last.
+    const int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY);
+    struct stat info {};
+    if (folder < 0 || ::fstat(folder, &info) != 0) ::_exit(4);
+    if (opener.open(folder, info.st_dev, "mnt/text.txt", O_PATH) >= 0 || errno != EXDEV) ::_exit(5);
+    PosixFileReader reader(SystemFileCalls(), opener.open);
+    reader.ReadFoundTextsBeneath({root + "/"});
+    try {
+      reader.ReadWholeFile(root + "/mnt/text.txt");
+    } catch (const FileReadError& e) {
+      ::_exit(std::string(e.what()).find(std::strerror(EXDEV)) != std::string::npos ? 0 : 2);
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: another failure, 3: read, 5: opened on the volume";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, MountedBelowTest, ::testing::ValuesIn(kOpeners),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelorin

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,9 +28,13 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
+#include "engine/text_codec.h"
+#include "engine/text_helpers.h"
 #include "tests/engine/file_size_limit.h"
 #include "tests/engine/open_watch.h"
 #include "tests/engine/scratch_folder.h"
@@ -437,6 +442,23 @@ bool HoldsForThePlayer(const std::vector<gid_t>& groups, const std::function<boo
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether check holds as the user uid, whom no account names and who is in
+// no group but their own: in a child that gives root up when the test runs
+// as root, else as whoever runs it.
+bool HoldsForAUserOfItsOwn(uid_t uid, const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                         ::setresuid(uid, uid, uid) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool Saves(FileRecordStore& store, const std::string& path, const GameRecord& record) {
   try {
     store.Write(path, record);
@@ -575,21 +597,52 @@ TEST_P(LinkOwnerTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheSavingUsers) {
   }
 }
 
-TEST_F(FileRecordStoreTest, ALinkOfAnotherUserIsRefusedWithAMessageSayingSo) {
+// The message names what was refused and says what it is, in the game's
+// words.
+struct RefusalCase {
+  const char* name;
+  bool dataIsTheLink;  // else record.dat is
+  std::u16string_view reason;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusalMessageTest : public FileRecordStoreTest,
+                           public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalMessageTest, NamesTheRecordAndTheRefusedLinkAsAFolderOrAFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs files of two users";
-  MakeDataFolder();
-  WriteFile(scratch_.path() + "/passwd", "root:x:0:0\n");
-  ASSERT_EQ(::symlink((scratch_.path() + "/passwd").c_str(), RecordPath().c_str()), 0);
-  ASSERT_EQ(::lchown(RecordPath().c_str(), kPlayer, kPlayersGroup), 0);
+  const RefusalCase& c = GetParam();
+  const std::string secrets = scratch_.path() + "/secrets";
+  ASSERT_EQ(::mkdir(secrets.c_str(), 0700), 0);
+  WriteFile(secrets + "/record.dat", "root:x:0:0\n");
+  std::string link;
+  if (c.dataIsTheLink) {
+    link = DataFolder();
+    ASSERT_EQ(::symlink(secrets.c_str(), link.c_str()), 0);
+  } else {
+    MakeDataFolder();
+    link = RecordPath();
+    ASSERT_EQ(::symlink((secrets + "/record.dat").c_str(), link.c_str()), 0);
+  }
+  ASSERT_EQ(::lchown(link.c_str(), kPlayer, kPlayersGroup), 0);
   try {
     store_.Write(RecordPath(), GameRecord{1, 0, 500});
     ADD_FAILURE() << "saved through another user's link";
   } catch (const RecordError& e) {
-    EXPECT_THAT(e.what(), HasSubstr(RecordPath()));
-    EXPECT_THAT(e.what(), HasSubstr("link of another user"));
+    const std::string said = Utf16ToUtf8(text::kRecordNotSaved);
+    EXPECT_THAT(e.what(), HasSubstr(said.substr(0, said.find("{}")) + RecordPath() + "」"));
+    const std::string reason = Utf16ToUtf8(c.reason);
+    EXPECT_THAT(e.what(), HasSubstr(reason.substr(0, reason.find("{}")) + link + "」"));
   }
-  EXPECT_EQ(FileBytes(scratch_.path() + "/passwd"), "root:x:0:0\n");
+  EXPECT_EQ(FileBytes(secrets + "/record.dat"), "root:x:0:0\n");
+  EXPECT_THAT(Entries(secrets), ::testing::ElementsAre("record.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, RefusalMessageTest,
+    ::testing::Values(RefusalCase{"TheDataFolder", true, text::kFolderLinkOfAnotherUser},
+                      RefusalCase{"TheRecord", false, text::kFileLinkOfAnotherUser}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A player flips the data folder with a link of theirs to a folder of
 // root's, as fast as the system lets them, while root saves: whatever the
@@ -661,6 +714,140 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"DataIsRootsLinkToPlayersFolder", true, kRoot, kPlayer, true, false, false},
         LinkCase{"DataIsPlayersLinkToPlayersFolderSavedByThePlayer", true, kPlayer, kPlayer, true,
                  true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Links higher up the way to the record ---
+
+// A user no account has, who may have planted a link.
+constexpr uid_t kStranger = 4244;
+
+// A link that stands for a folder on the way to the program folder, as
+// /home may stand for /var/home, or a player may plant one in a folder of
+// theirs that root's copy of the game lies in.
+struct WayCase {
+  const char* name;
+  uid_t linkOwner;
+  bool byThePlayer;  // else by root
+  bool written;
+};
+void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkOnTheWayTest : public FileRecordStoreTest,
+                         public ::testing::WithParamInterface<WayCase> {};
+
+TEST_P(LinkOnTheWayTest, IsFollowedOnlyWhenTheSavingUserOrRootMadeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  const WayCase& c = GetParam();
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  const std::string real = scratch_.path() + "/real";
+  ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((real + "/Pelorin").c_str(), 0755), 0);
+  const uid_t saver = c.byThePlayer ? kPlayer : 0;
+  ASSERT_EQ(::chown((real + "/Pelorin").c_str(), saver, saver == 0 ? 0 : kPlayersGroup), 0);
+  const std::string link = scratch_.path() + "/games";
+  ASSERT_EQ(::symlink("real", link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : kPlayersGroup), 0);
+  const std::string record = link + "/Pelorin/data/record.dat";
+
+  const bool saved = c.byThePlayer ? HoldsForThePlayer({},
+                                                       [&] {
+                                                         return Saves(store_, record, {1, 0, 500});
+                                                       })
+                                   : Saves(store_, record, {1, 0, 500});
+
+  EXPECT_EQ(saved, c.written);
+  if (c.written) {
+    EXPECT_EQ(FileBytes(real + "/Pelorin/data/record.dat"),
+              Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x01, 0, 0}));
+  } else {
+    EXPECT_THAT(Entries(real + "/Pelorin"), IsEmpty()) << "no data folder made";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkOnTheWayTest,
+    ::testing::Values(WayCase{"RootsLinkSavedByThePlayer", kRoot, true, true},
+                      WayCase{"RootsLinkSavedByRoot", kRoot, false, true},
+                      WayCase{"ThePlayersOwnLinkSavedByThePlayer", kPlayer, true, true},
+                      WayCase{"ThePlayersLinkSavedByRoot", kPlayer, false, false},
+                      WayCase{"AnotherUsersLinkSavedByRoot", kStranger, false, false},
+                      WayCase{"AnotherUsersLinkSavedByThePlayer", kStranger, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Missing folders are made where the path names them, never where a link
+// leads (as mkdir -p would not): a dangling link on the way fails the save.
+TEST_F(FileRecordStoreTest, NoFolderIsMadeWhereADanglingLinkOnTheWayLeads) {
+  ASSERT_EQ(::symlink("elsewhere/deep", (scratch_.path() + "/games").c_str()), 0);
+  EXPECT_THROW(store_.Write(scratch_.path() + "/games/Pelorin/data/record.dat", {1, 0, 500}),
+               RecordError);
+  EXPECT_THAT(Entries(scratch_.path()), ::testing::ElementsAre("games"));
+}
+
+// Root's own link, as ~/.local/share/pelorin may be, whose text leads
+// through a link that another user planted in a folder of theirs.
+TEST_F(FileRecordStoreTest, RootsOwnLinkLeadingThroughAnotherUsersLinkIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  const std::string victim = scratch_.path() + "/victim";
+  ASSERT_EQ(::mkdir(victim.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((victim + "/data").c_str(), 0755), 0);
+  WriteFile(victim + "/data/record.dat", "root's own");
+  const std::string theirs = scratch_.path() + "/theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kStranger, kStranger), 0);
+  ASSERT_EQ(::symlink("../victim", (theirs + "/games").c_str()), 0);
+  ASSERT_EQ(::lchown((theirs + "/games").c_str(), kStranger, kStranger), 0);
+  ASSERT_EQ(::symlink("theirs/games", (scratch_.path() + "/share").c_str()), 0);
+  const std::string record = scratch_.path() + "/share/data/record.dat";
+
+  try {
+    store_.Write(record, GameRecord{1, 0, 500});
+    ADD_FAILURE() << "saved through another user's link";
+  } catch (const RecordError& e) {
+    const std::string reason = Utf16ToUtf8(text::kFolderLinkOfAnotherUser);
+    EXPECT_THAT(e.what(), HasSubstr(reason.substr(0, reason.find("{}")) + theirs + "/games」"));
+  }
+  EXPECT_EQ(FileBytes(victim + "/data/record.dat"), "root's own");
+  EXPECT_THAT(Entries(victim + "/data"), ::testing::ElementsAre("record.dat"));
+  EXPECT_EQ(store_.Read(record), std::nullopt);
+}
+
+// Where another user's link stands on the way to a record that root runs
+// the game with, and what it leads to.
+struct PlantedReadCase {
+  const char* name;
+  const char* link;    // the path of the link, below the scratch folder
+  const char* target;  // its text
+};
+void PrintTo(const PlantedReadCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedReadTest : public FileRecordStoreTest,
+                        public ::testing::WithParamInterface<PlantedReadCase> {};
+
+TEST_P(PlantedReadTest, RootNeverReadsARecordThroughAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  const PlantedReadCase& c = GetParam();
+  // A file only root may read, that looks like a record.
+  const std::string secret = scratch_.path() + "/shadow/data";
+  ASSERT_EQ(::mkdir((scratch_.path() + "/shadow").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(secret.c_str(), 0700), 0);
+  WriteFile(secret + "/record.dat", kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod((secret + "/record.dat").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((scratch_.path() + "/game").c_str(), 0755), 0);
+  ASSERT_EQ(::chown((scratch_.path() + "/game").c_str(), kStranger, kStranger), 0);
+  const std::string link = scratch_.path() + "/" + c.link;
+  std::filesystem::create_directories(FolderOf(link));
+  ASSERT_EQ(::symlink(c.target, link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), kStranger, kStranger), 0);
+
+  EXPECT_EQ(store_.Read(scratch_.path() + "/game/Pelorin/data/record.dat"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedReadTest,
+    ::testing::Values(PlantedReadCase{"TheRecord", "game/Pelorin/data/record.dat",
+                                      "../../../shadow/data/record.dat"},
+                      PlantedReadCase{"TheDataFolder", "game/Pelorin/data", "../../shadow/data"},
+                      PlantedReadCase{"TheProgramFolder", "game/Pelorin", "../shadow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What a save removes beside the record ---
@@ -780,6 +967,84 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"ASecondNameOfAFile", ".record.dat." + kGonePid + ".1.tmp", Kind::SecondName,
                   kTwoHours, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The first process is root's: to anyone else it is alive but may not be
+// signalled (EPERM), which says nothing of it being gone.
+TEST_F(FileRecordStoreTest, ANewFileOfAnotherUsersLiveProcessStays) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  const std::string entry = DataFolder() + "/.record.dat." + kLivePid + ".123456.tmp";
+  WriteFile(entry, "half");
+  Age(entry, kTwoMinutes);
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(DataFolder().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0666), 0);
+
+  // As root, in a child that is a user no account has; as anyone else, as
+  // they are.
+  EXPECT_TRUE(HoldsForAUserOfItsOwn(kStranger, [&] {
+    return ::kill(1, 0) != 0 && errno == EPERM && Saves(store_, RecordPath(), {1, 0, 500});
+  }));
+
+  struct stat info {};
+  EXPECT_EQ(::lstat(entry.c_str(), &info), 0) << "the live maker's new file was removed";
+}
+
+// Names of the new files' shape, many more than one save looks at: each
+// save looks at no more than its share, and a round of saves, each going on
+// where the last stopped, finds every left-over however the folder lists
+// its names.
+TEST_F(FileRecordStoreTest, EachSaveLooksAtItsShareOfNamesAndARoundOfSavesFindsEveryLeftOver) {
+  constexpr std::size_t kShare = kSweepEntriesPerSave;
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  for (std::size_t i = 0; i < 3 * kShare; ++i)
+    WriteFile(DataFolder() + "/.record.dat." + kLivePid + "." + std::to_string(i) + ".tmp", "");
+  std::vector<std::string> leftOvers;
+  for (std::size_t i = 0; i < kShare; ++i) {
+    leftOvers.push_back(DataFolder() + "/.record.dat." + kGonePid + "." + std::to_string(i) +
+                        ".tmp");
+    WriteFile(leftOvers.back(), "half");
+    Age(leftOvers.back(), kTwoHours);
+  }
+  auto leftOversThere = [&] {
+    return std::count_if(leftOvers.begin(), leftOvers.end(), [](const std::string& path) {
+      struct stat info {};
+      return ::lstat(path.c_str(), &info) == 0;
+    });
+  };
+
+  store_.Write(RecordPath(), GameRecord{1, 0, 500});
+  EXPECT_GT(leftOversThere(), 0) << "one save looked at every name";
+
+  // 4 shares and the record: 5 saves go round once, whatever the order.
+  for (int save = 0; save < 5; ++save) store_.Write(RecordPath(), GameRecord{1, 0, 500});
+  EXPECT_EQ(leftOversThere(), 0);
+  EXPECT_EQ(Entries(DataFolder()).size(), 3 * kShare + 1) << "the live makers' files stay";
+}
+
+// A replaced record keeps every mode bit, the set-id and sticky bits too.
+class ModeBitsTest : public FileRecordStoreTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(ModeBitsTest, AReplacedRecordKeepsThem) {
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), GetParam()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(RecordPath().c_str(), &before), 0);
+  ASSERT_EQ(before.st_mode & 07777, GetParam()) << "the file system keeps no such bits";
+  store_.Write(RecordPath(), GameRecord{1, 380, 700});
+  EXPECT_EQ(OwnershipOf(RecordPath()).mode, GetParam());
+  EXPECT_THAT(store_.Read(RecordPath()), Optional(GameRecord{1, 380, 700}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeBitsTest,
+                         ::testing::Values(04644, 02644, 01644, 06755, 07600, 0600),
+                         [](const auto& info) {
+                           std::ostringstream name;
+                           name << "Mode" << std::oct << info.param;
+                           return name.str();
+                         });
 
 // Two copies of the game saving over the same record at the same moment,
 // each in a process of its own: neither ever takes the other's new file.
@@ -942,15 +1207,46 @@ TEST_F(FileRecordStoreTest, SavingThroughALinkToADeviceIsRefusedAndTheDeviceUnto
   EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
 }
 
+// The game's sentence naming path, as the message holds it.
+std::string Sentence(std::u16string_view text, const std::string& path) {
+  std::string sentence = Utf16ToUtf8(text);
+  return sentence.replace(sentence.find("{}"), 2, path);
+}
+
 TEST_F(FileRecordStoreTest, SavingFailsWhenDataIsAFileAndLeavesThatFileAlone) {
   WriteFile(DataFolder(), "not a folder");
   try {
     store_.Write(RecordPath(), GameRecord{1, 0, 500});
     ADD_FAILURE() << "no RecordError";
   } catch (const RecordError& e) {
-    EXPECT_THAT(e.what(), HasSubstr(std::strerror(ENOTDIR)));
+    // The game's sentence first, then the system's words for what failed.
+    EXPECT_THAT(e.what(), HasSubstr(Sentence(text::kRecordNotSaved, RecordPath()) + "\r" +
+                                    DataFolder() + ": " + std::strerror(ENOTDIR)));
   }
   EXPECT_EQ(FileBytes(DataFolder()), "not a folder");
+}
+
+TEST_F(FileRecordStoreTest, SavingOverAPipeIsRefusedInTheGamesWordsNamingIt) {
+  MakeDataFolder();
+  ASSERT_EQ(::mkfifo(RecordPath().c_str(), 0644), 0);
+  try {
+    store_.Write(RecordPath(), GameRecord{1, 0, 500});
+    ADD_FAILURE() << "no RecordError";
+  } catch (const RecordError& e) {
+    EXPECT_EQ(std::string(e.what()), Sentence(text::kRecordNotSaved, RecordPath()) + "\r" +
+                                         Sentence(text::kNameTakenByNoFile, RecordPath()));
+  }
+  EXPECT_THAT(Entries(DataFolder()), ::testing::ElementsAre("record.dat"));
+}
+
+TEST_F(FileRecordStoreTest, ARecordThatCannotBeReadIsSaidInTheGamesWordsAndTheSystems) {
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  MakeDataFolder();
+  WriteFile(RecordPath(), kFiveThreeEightySevenHundred);
+  ASSERT_EQ(::chmod(RecordPath().c_str(), 0), 0);
+  std::string why;
+  ASSERT_EQ(ReadAsAnOrdinaryUser(store_, RecordPath(), why), ReadOutcome::Failure);
+  EXPECT_EQ(why, Sentence(text::kRecordNotRead, RecordPath()) + "\r" + std::strerror(EACCES));
 }
 
 TEST_F(FileRecordStoreTest, AReadOnlyRecordIsNotReplacedThoughItsFolderIsWritable) {
