@@ -1,9 +1,6 @@
 #include "ui/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFontDatabase>
-#include <QHash>
 #include <QStringList>
 
 namespace pelorin::ui {
@@ -19,8 +16,6 @@ QStringList Substitutes() {
 }
 
 }  // namespace
-
-void LoadFontConfiguration() { FcInit(); }
 
 void InstallFontSubstitutions() {
   const QStringList substitutes = Substitutes();
@@ -39,13 +34,6 @@ const QString& GameFace() {
     return kGameFace;
   }();
   return face;
-}
-
-bool IsInstalledFamily(const QString& family) {
-  static QHash<QString, bool> known;
-  const auto it = known.constFind(family);
-  if (it != known.constEnd()) return *it;
-  return *known.insert(family, QFontDatabase::hasFamily(family));
 }
 
 QFont GameFont(int pixelHeight, bool bold, bool italic, bool underline) {

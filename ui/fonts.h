@@ -9,11 +9,6 @@ namespace pelorin::ui {
 
 inline const QString kGameFace = QStringLiteral("ＭＳ Ｐゴシック");
 
-// Reads the system's font configuration, which fontconfig keeps for the
-// whole process, whichever thread reads it first. Safe on any thread, also
-// before the application object exists.
-void LoadFontConfiguration();
-
 // Maps the game's face onto a Japanese proportional gothic that is installed.
 // Call once, after the application object exists.
 void InstallFontSubstitutions();
@@ -22,10 +17,6 @@ void InstallFontSubstitutions();
 // where it is installed, else the first of its substitutes that is (the game's
 // face where none is). Looked up once.
 const QString& GameFace();
-
-// Whether family is installed, so that Qt draws it as itself and not a
-// substitute. Looked up once for each family; for the window's thread only.
-bool IsInstalledFamily(const QString& family);
 
 // The game's face at a character height in pixels (taken at 96 dots per
 // inch; Qt's high-DPI scaling enlarges it with the rest of the window).
