@@ -306,8 +306,8 @@ class BoldTextTest : public QObject {
     QTest::addColumn<qreal>("scale");
     // The controls' character heights, from the window's layout.
     const std::pair<const char*, int> rows[] = {
-        {"LblVesk", 96}, {"LblHantei", 96}, {"RichEdit1", 64},   {"LblMondaiNo", 32},
-        {"LblYomi", 19}, {"Label2", 16},    {"BtnMondaiBun", 16}};
+        {"LblVesk", 96}, {"LblHantei", 96}, {"RichEdit1", 64},    {"LblMondaiNo", 32},
+        {"LblYomi", 19}, {"Label2", 16},    {"BtnMondaiBun", 16}, {"LblFileName", 13}};
     for (const auto& [control, pixelSize] : rows)
       for (const qreal scale : {1.0, 1.5, 2.0})
         QTest::addRow("%s (%d px) at %.1f", control, pixelSize, scale)
