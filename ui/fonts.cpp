@@ -1,5 +1,7 @@
 #include "ui/fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ QStringList Substitutes() {
 }
 
 }  // namespace
+
+void LoadFontConfiguration() { FcInit(); }
 
 void InstallFontSubstitutions() {
   const QStringList substitutes = Substitutes();

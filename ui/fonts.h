@@ -9,6 +9,11 @@ namespace pelorin::ui {
 
 inline const QString kGameFace = QStringLiteral("ＭＳ Ｐゴシック");
 
+// Reads the system's font configuration, which fontconfig keeps for the
+// whole process, whichever thread reads it first. Safe on any thread, also
+// before the application object exists.
+void LoadFontConfiguration();
+
 // Maps the game's face onto a Japanese proportional gothic that is installed.
 // Call once, after the application object exists.
 void InstallFontSubstitutions();

@@ -82,17 +82,6 @@ bool ShowActive(MainWindow* form) {
   return QTest::qWaitForWindowActive(form);
 }
 
-// Counts the times a widget is shown: each showing is what a reader hears
-// of a notification.
-struct ShowCounter : QObject {
-  int shows = 0;
-  explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) ++shows;
-    return false;
-  }
-};
-
 // What the accessibility layer reports, as an assistive technology reads it.
 QString Spoken(QObject* object, QAccessible::Text text) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
@@ -152,7 +141,7 @@ class AccessibilityTest : public QObject {
                  qPrintable(widget->objectName()));
         // A notification is said by its name alone: a description would be
         // read after every sentence.
-        if (qobject_cast<pelorin::ui::Announcer*>(widget)) {
+        if (qobject_cast<pelorin::ui::Notification*>(widget)) {
           QVERIFY(Spoken(widget, QAccessible::Description).isEmpty());
           continue;
         }
@@ -345,12 +334,12 @@ class AccessibilityTest : public QObject {
     auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
     QVERIFY(announcer);
     const QString viewDescription = Spoken(w.TextView(), QAccessible::Description);
-    ShowCounter showings(announcer);
+    const int saidBefore = announcer->Said();
     QTest::keyClicks(w.AnswerBox(), QString::number(40 + offBy * 4));
     QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer->Last());
     QCOMPARE(face->role(), QAccessible::Notification);
     const QString score = QStringLiteral("スコア：") + w.Label("LblTotalScore")->text().trimmed();
     const QString said =
@@ -358,7 +347,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(face->text(QAccessible::Name), said);
     QCOMPARE(face->text(QAccessible::Description), QString());
     // Said once, and left nowhere to be read again as current.
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     QCOMPARE(QApplication::focusWidget(), w.TextView());
     QCOMPARE(Spoken(w.TextView(), QAccessible::Description), viewDescription);
   }
@@ -370,8 +359,8 @@ class AccessibilityTest : public QObject {
     PutTwoTexts(w);
     QVERIFY(ShowActive(w.form.get()));
     auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
-    const auto said = [&] { return Spoken(announcer, QAccessible::Name); };
+    const int saidBefore = announcer->Said();
+    const auto said = [&] { return Spoken(announcer->Last(), QAccessible::Name); };
     const auto question = [&](int number) {
       return QStringLiteral("第%1問。かぞえる文字「%2」%3")
           .arg(number)
@@ -381,18 +370,18 @@ class AccessibilityTest : public QObject {
     w.Button("BtnMondaiBun")->click();  // 問題文
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(1));
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
 
     // A judged question, then スタート: the next number.
     const QString asked = w.Label("LblVesk")->text();
     QTest::keyClicks(w.AnswerBox(), QString::number(w.TextView()->toPlainText().count(asked)));
     QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(showings.shows, 2);  // the verdict
+    QCOMPARE(announcer->Said() - saidBefore, 2);  // the verdict
     w.Button("BtnStart")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
-    QCOMPARE(showings.shows, 3);
+    QCOMPARE(announcer->Said() - saidBefore, 3);
 
     // A pass keeps the number; the next question says it again.
     w.Button("BtnPass")->click();
@@ -401,7 +390,7 @@ class AccessibilityTest : public QObject {
     w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
-    QCOMPARE(showings.shows, 5);
+    QCOMPARE(announcer->Said() - saidBefore, 5);
 
     // The number is said as the window shows it, not as it stood before.
     QCOMPARE(w.Label("LblMondaiNo")->text(), QStringLiteral("第2問"));
@@ -413,19 +402,41 @@ class AccessibilityTest : public QObject {
     Windows w;
     QVERIFY(ShowActive(w.form.get()));
     auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
+    const int saidBefore = announcer->Said();
     w.form->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
-    QCOMPARE(Spoken(announcer, QAccessible::Name),
+    QCOMPARE(Spoken(announcer->Last(), QAccessible::Name),
              QStringLiteral("「問題文」ボタンを 押してください。"));
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     w.form->SetCaption(Label::Notice, u"");
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     w.form->ShowJudgingNotice();
     w.form->SetCaption(Label::Notice, u"正解:\r12個");
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     w.form->EraseJudgingNotice();
-    QCOMPARE(showings.shows, 2);
-    QVERIFY(Spoken(announcer, QAccessible::Name).contains(QStringLiteral("正解: 12個")));
+    QCOMPARE(announcer->Said() - saidBefore, 2);
+    QVERIFY(Spoken(announcer->Last(), QAccessible::Name).contains(QStringLiteral("正解: 12個")));
+  }
+
+  // The search's loading text and then the ready text, one right after the
+  // other as a short search gives them: each keeps its own words for a
+  // reader that comes to the first only after the second was given, and
+  // only the last is left showing.
+  void eachSentenceKeepsItsOwnWordsForAReaderBehind() {
+    Windows w;
+    QVERIFY(ShowActive(w.form.get()));
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
+    w.form->SetCaption(Label::Notice, u"データ読み込み中...\rしばらくお待ちください。");
+    pelorin::ui::Notification* loading = announcer->Last();
+    w.form->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
+    pelorin::ui::Notification* ready = announcer->Last();
+    QVERIFY(loading && ready && loading != ready);
+    QCOMPARE(Spoken(loading, QAccessible::Name),
+             QStringLiteral("データ読み込み中... しばらくお待ちください。"));
+    QCOMPARE(Spoken(ready, QAccessible::Name),
+             QStringLiteral("「問題文」ボタンを 押してください。"));
+    QVERIFY(loading->isHidden());
+    QVERIFY(ready->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(ready)->role(), QAccessible::Notification);
   }
 
   // The words a listener hears for each mark, typed from what the marks
@@ -463,11 +474,12 @@ class AccessibilityTest : public QObject {
     w.Button("BtnPass")->setFocus();
     const QString description = Spoken(w.Button("BtnPass"), QAccessible::Description);
     auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
+    const int saidBefore = announcer->Said();
     QTest::keyClick(w.Button("BtnPass"), Qt::Key_Space);
     QCoreApplication::processEvents();
-    QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("パスしました。スコア：0"));
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(Spoken(announcer->Last(), QAccessible::Name),
+             QStringLiteral("パスしました。スコア：0"));
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     QCOMPARE(Spoken(w.Button("BtnPass"), QAccessible::Description), description);
   }
 
