@@ -12,11 +12,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "ui/access_key.h"
-#include "ui/caption_layout.h"
 #include "ui/fonts.h"
 
 namespace pelorin::ui {
@@ -33,15 +31,13 @@ bool FamilyHasBold(const QString& family) {
   return bold;
 }
 
-// The width of the regular face's outline of a vertical bar at the pixel
-// size of bold, from the face's regular raw font resized: a regular font of
-// each size would be looked up and loaded anew, which costs about as much as
-// drawing the caption.
+// The width of the regular font's outline of a vertical bar at bold's size.
 qreal RegularBarWidth(const QFont& bold) {
-  QRawFont sized = RegularReference(bold);
-  const quint32 bar = sized.glyphIndexesForString(QStringLiteral("|")).value(0);
-  sized.setPixelSize(QRawFont::fromFont(bold).pixelSize());
-  return sized.pathForGlyph(bar).boundingRect().width();
+  QFont regular = bold;
+  regular.setBold(false);
+  QPainterPath bar;
+  bar.addText(0, 0, regular, QStringLiteral("|"));
+  return bar.boundingRect().width();
 }
 
 // How much thicker Qt's own outline of a bold font's vertical bar is than
@@ -250,51 +246,11 @@ QList<QPainterPath> TextPath(QPainter& painter, const QRectF& rect, int flags, Q
   return GlyphOutlines(layout, rect, flags, AlignedTop(flags, rect, height));
 }
 
-// A caption laid out from its face itself, or nothing where it needs Qt's
-// layout (LayOutCaption says when): wrapped, right to left, or with access
-// keys.
-std::optional<CaptionLayout> FaceCaption(const QFont& font, int flags, const QString& text) {
-  // A label asks for tabs expanded whatever its text: a caption with a tab
-  // is Qt's to lay out regardless.
-  constexpr int kQtLayoutFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere |
-                                 Qt::TextJustificationForced | Qt::TextForceRightToLeft;
-  if (flags & kQtLayoutFlags) return std::nullopt;
-  if ((flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) && text.contains(QChar(u'&')))
-    return std::nullopt;
-  return LayOutCaption(font, text);
-}
-
-// The caption's glyph outlines placed in rect as LayOutLines and
-// GlyphOutlines place Qt's layout of it.
-QList<QPainterPath> CaptionOutlines(const CaptionLayout& caption, const QRectF& rect, int flags) {
-  const QRawFont& face = caption.face;
-  QList<qreal> tops;
-  qreal height = 0;
-  for (qsizetype i = 0; i < caption.lines.size(); ++i) {
-    height = NextLineTop(height, face.leading());
-    tops.push_back(height);
-    height += face.ascent() + face.descent();
-  }
-  const qreal yoff = AlignedTop(flags, rect, height);
-  QList<QPainterPath> outlines;
-  for (qsizetype l = 0; l < caption.lines.size(); ++l) {
-    const CaptionLine& line = caption.lines[l];
-    const QPointF baseline = rect.topLeft() + QPointF(AlignedLeft(flags, rect, line.advance),
-                                                      yoff + tops[l] + face.ascent());
-    for (qsizetype i = 0; i < line.glyphs.size(); ++i)
-      AddGlyphOutline(outlines, face, line.glyphs[i], baseline + QPointF(line.positions[i], 0));
-  }
-  return outlines;
-}
-
 }  // namespace
 
 bool NeedsDrawnBold(const QFont& font) {
   if (font.weight() < QFont::DemiBold) return false;
-  // The installed game face is itself: no engine need be loaded to learn
-  // which family draws it.
-  const bool gameFace = font.family() == GameFace() && IsInstalledFamily(GameFace());
-  return !FamilyHasBold(gameFace ? GameFace() : QFontInfo(font).family());
+  return !FamilyHasBold(QFontInfo(font).family());
 }
 
 qreal BoldStrokeWidth(const QFont& font) {
@@ -311,18 +267,9 @@ void DrawBoldText(QPainter& painter, const QRectF& rect, int flags, const QStrin
   // every band of rows its small buffer holds, so a caption's outlines as
   // one path cost several times as much, and a stroked outline's many round
   // joins many times more. Grown, not stroked, for the same reason.
-  const QFont& font = painter.font();
-  if (const auto caption = FaceCaption(font, flags, text)) {
-    // The face's regular outlines, which Qt has not thickened: grown by the
-    // whole of bold's thickening.
-    const qreal by = kBoldThickening * font.pixelSize() / 2;
-    for (const QPainterPath& glyph : CaptionOutlines(*caption, rect, flags))
-      painter.fillPath(Grown(glyph, by), color);
-  } else {
-    const qreal stroke = BoldStrokeWidth(font);
-    for (const QPainterPath& glyph : TextPath(painter, rect, flags, text))
-      painter.fillPath(stroke > 0 ? Grown(glyph, stroke / 2) : glyph, color);
-  }
+  const qreal stroke = BoldStrokeWidth(painter.font());
+  for (const QPainterPath& glyph : TextPath(painter, rect, flags, text))
+    painter.fillPath(stroke > 0 ? Grown(glyph, stroke / 2) : glyph, color);
   painter.restore();
 }
 

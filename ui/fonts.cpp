@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
-#include <QHash>
 #include <QStringList>
 
 namespace pelorin::ui {
@@ -39,13 +38,6 @@ const QString& GameFace() {
     return kGameFace;
   }();
   return face;
-}
-
-bool IsInstalledFamily(const QString& family) {
-  static QHash<QString, bool> known;
-  const auto it = known.constFind(family);
-  if (it != known.constEnd()) return *it;
-  return *known.insert(family, QFontDatabase::hasFamily(family));
 }
 
 QFont GameFont(int pixelHeight, bool bold, bool italic, bool underline) {

@@ -23,10 +23,6 @@ void InstallFontSubstitutions();
 // face where none is). Looked up once.
 const QString& GameFace();
 
-// Whether family is installed, so that Qt draws it as itself and not a
-// substitute. Looked up once for each family; for the window's thread only.
-bool IsInstalledFamily(const QString& family);
-
 // The game's face at a character height in pixels (taken at 96 dots per
 // inch; Qt's high-DPI scaling enlarges it with the rest of the window).
 QFont GameFont(int pixelHeight, bool bold, bool italic = false, bool underline = false);

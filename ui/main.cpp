@@ -2,16 +2,15 @@
 // and runs the two windows.
 
 #include <QApplication>
-#include <QImageReader>
 #include <QScreen>
 #include <QStyle>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "system/system_services.h"
 #include "ui/about_window.h"
-#include "ui/background_task.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -34,38 +33,30 @@ int RunGame(QApplication& app) {
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                          window.screen()->availableGeometry()));
   window.show();
-
-  // Hidden until the player asks for it, so it need not hold up the main
-  // window's first paint.
-  std::unique_ptr<pelorin::ui::AboutWindow> about;
-  window.AfterFirstPaint([&] {
-    about = std::make_unique<pelorin::ui::AboutWindow>(opener, QStringLiteral(PELORIN_WEB_ADDRESS),
-                                                       &window);
-    window.SetAboutWindow(about.get());
-  });
-
+  pelorin::ui::AboutWindow about(opener, QStringLiteral(PELORIN_WEB_ADDRESS), &window);
+  window.SetAboutWindow(&about);
   return app.exec();
+}
+
+// fontconfig reads its configuration's files on the first font anyone asks
+// for, which takes about as long as connecting to the display: read on the
+// other core meanwhile, it is ready when the window asks (3 % of the start in
+// startup_bench). Where no thread can be started, the first font reads it.
+std::thread ReadFontConfigurationAside() {
+  try {
+    return std::thread(pelorin::ui::LoadFontConfiguration);
+  } catch (const std::system_error&) {
+    return {};
+  }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // fontconfig parses its configuration's files on the first font anyone
-  // asks for, which takes about as long as building the whole window: read
-  // on the other core while the application connects to the display, it is
-  // ready by the time the window asks.
-  pelorin::ui::BackgroundTask fontConfiguration(pelorin::ui::LoadFontConfiguration);
+  std::thread fontConfiguration = ReadFontConfigurationAside();
   QApplication app(argc, argv);
-  fontConfiguration.Wait();
+  if (fontConfiguration.joinable()) fontConfiguration.join();
   pelorin::ui::InstallFontSubstitutions();
-  // Qt lists the installed fonts when the first font is looked up, and the
-  // menu bar's first icon has Qt load every image plugin to learn which one
-  // reads it: both on the other core while the window is being built, so
-  // that they are there, or nearly, when the window needs them.
-  pelorin::ui::BackgroundTask warmUp([] {
-    pelorin::ui::GameFace();
-    QImageReader::supportedImageFormats();
-  });
   const int status = RunGame(app);
   // Everything the game keeps was saved while the window closed, and its
   // windows are gone by now. On Wayland, Qt 6.4 can then wait forever for its

@@ -27,7 +27,9 @@ namespace pelorin::ui {
 namespace {
 
 // Calls back on every focus change of the watched widget, and on every key
-// pressed in it before the widget acts on the key.
+// pressed in it before the widget acts on the key. Keeps input methods out:
+// a read-only QTextEdit that can be selected with the mouse still inserts
+// what an input method commits.
 class FocusWatcher final : public QObject {
  public:
   FocusWatcher(std::function<void()> changed, std::function<void(int)> keyPressed)
@@ -37,6 +39,7 @@ class FocusWatcher final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) changed_();
     if (event->type() == QEvent::KeyPress) keyPressed_(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::InputMethod) return true;
     return QObject::eventFilter(watched, event);
   }
 

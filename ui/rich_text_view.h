@@ -16,7 +16,7 @@
 // player moves the caret with the keys of a read-only document (arrows,
 // Home/End, Ctrl+Home/End, Page Up/Down, with Shift to select); where the
 // player left it, it stays when the focus goes and comes back. Typing
-// changes nothing.
+// changes nothing, and neither does an input method's composition or commit.
 //
 // A count's marks are written inside one edit block (document_marks.h), so
 // the document is laid out, scrolled (last_mark_scroll.h) and painted once,

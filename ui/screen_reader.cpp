@@ -155,7 +155,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return new ScreenLabelAccessible(static_cast<ScreenLabel*>(object));
   if (className == QLatin1String(StatusLine::staticMetaObject.className()))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
-  if (className == QLatin1String(Announcer::staticMetaObject.className()))
+  if (className == QLatin1String(Notification::staticMetaObject.className()))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
   return nullptr;
 }
@@ -232,19 +232,37 @@ void ScreenLabel::SetShownText(const QString& text) {
   QAccessible::updateAccessibility(&event);
 }
 
+Notification::Notification(const QString& sentence, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Notification"));
+  setGeometry(0, 0, 0, 0);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleName(sentence);
+}
+
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Announcer"));
   setGeometry(0, 0, 0, 0);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(QStringLiteral("お知らせ"));
-  hide();
+  setAccessibleDescription(QStringLiteral("画面の読み上げに伝える、ゲームの進み具合"));
+}
+
+Notification* Announcer::Last() const {
+  const QList<Notification*> shown =
+      findChildren<Notification*>(QString(), Qt::FindDirectChildrenOnly);
+  return shown.isEmpty() ? nullptr : shown.last();
 }
 
 void Announcer::Say(const QString& sentence) {
-  hide();
-  setAccessibleName(sentence);
-  show();
+  // Enough for a reader that is a few sentences behind.
+  constexpr qsizetype kKept = 4;
+  QList<Notification*> shown = findChildren<Notification*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!shown.isEmpty()) shown.last()->hide();
+  for (qsizetype i = 0; i + kKept <= shown.size(); ++i) delete shown[i];
+  (new Notification(sentence, this))->show();
+  ++said_;
 }
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {

@@ -9,8 +9,12 @@
 //   "ヘルプ" for "ヘルプ(&H)"; the key itself stays their accelerator.
 // - A ScreenLabel is offered to the reader only while it shows some text.
 // - A StatusLine is a status bar that takes the focus.
-// - An Announcer says a sentence once, at the moment it is given one, and
-//   nothing else: it has no description for the reader to add.
+// - An Announcer says each sentence once, at the moment it is given, as a
+//   notification of its own that keeps that one sentence as its name: a
+//   reader looks a name up only when it comes to speak an event, and a
+//   notification renamed meanwhile would have it say the later sentence
+//   twice and the earlier one never. A notification has no description for
+//   the reader to add.
 // - The verdict marks are said as words: Orca's Japanese voice passes ○ on
 //   by its English name ("white circle") and △ and × as bare symbols.
 
@@ -47,15 +51,30 @@ class ScreenLabel : public QLabel {
   bool ShowsText() const { return !text().trimmed().isEmpty(); }
 };
 
-// An invisible notification on the game screen: it takes no room, no focus
-// and no click, and is hidden until the first sentence.
+// One sentence for a screen reader: an invisible notification named by it.
+class Notification : public QWidget {
+  Q_OBJECT
+ public:
+  Notification(const QString& sentence, QWidget* parent);
+};
+
+// Where the game screen's sentences for a screen reader appear: it takes no
+// room, no focus and no click, and draws nothing.
 class Announcer : public QWidget {
   Q_OBJECT
  public:
   explicit Announcer(QWidget* parent);
-  // Becomes the notification named by the sentence and shows again, which
-  // makes the reader speak it.
+  // Shows a new notification named by the sentence, which makes the reader
+  // speak it, and hides the one before. The last few stay, so that a reader
+  // still behind finds each by its own sentence.
   void Say(const QString& sentence);
+  // How many sentences were said, and the notification of the last one
+  // (none before the first).
+  int Said() const { return said_; }
+  Notification* Last() const;
+
+ private:
+  int said_ = 0;
 };
 
 // One line that a listener reaches with Tab: a status bar for the reader,

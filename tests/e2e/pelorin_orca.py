@@ -9,7 +9,11 @@ every utterance that reaches it: that is what the player hears. Orca's own
 debug log and the utterances are kept in the shots folder.
 
 What is checked, from the speech alone:
-- the start-up status once the search has ended;
+- the start-up status, said once, once the search has ended;
+- the offer to resume the game saved before (a record at question 4 with
+  300 points), read as it opens and answered Yes by Return;
+- a draw that fails (every text gone from the drive for a moment): its
+  message read as the box opens, and the next draw poses question 4;
 - every question, as it is posed, by its number, the character to count and
   its hint in one sentence, whether 「問題文」, 「スタート」 or a pass came
   before it, also after a judged question;
@@ -18,7 +22,7 @@ What is checked, from the speech alone:
 - each verdict (まる, さんかく, ばつ), with the correct count where the game
   shows it and the score, said exactly once; a pass said once;
 - the question number, score and high score reached with Tab;
-- the final score with the rank at the end of the game;
+- the final score with the rank at the end of the resumed game;
 - the About window: its title on opening, the address reached with Tab,
   Escape closing it;
 - no verdict symbol, and no English name of one, ever reaching speech.
@@ -33,6 +37,7 @@ import random
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,6 +54,10 @@ from pelorin_e2e import Failed, Skipped, check, log, wait_for  # noqa: E402
 TEXT_KANA = ("あいうえお", "かきくけこ", "さしすせそ")
 KANA_COUNTS = (130, 121, 112, 103, 94)
 LINE_LENGTH = 40
+
+# The game saved before: it goes on at question 4 with 300 points; the high
+# score is the one a game starts with.
+SAVED_QUESTION, SAVED_SCORE, HIGH_SCORE = 4, 300, 500
 
 # What may never reach speech: the verdict marks, and the English names that
 # Orca or a speech server gives them.
@@ -457,6 +466,9 @@ def scenario(screen, drive, args):
     texts = question_texts()
     for i, lines in enumerate(texts):
         drive.put_text("texts/%02d.txt" % i, ("\r\n".join(lines) + "\r\n").encode("cp932"))
+    os.makedirs(os.path.dirname(drive.record_path()), exist_ok=True)
+    with open(drive.record_path(), "wb") as f:
+        f.write(struct.pack("<iii", SAVED_QUESTION, SAVED_SCORE, HIGH_SCORE))
     folder = tempfile.mkdtemp(prefix="pelorin-orca.")
     speech = SpeechStandIn(folder)
     orca = Orca(screen, folder, speech)
@@ -479,7 +491,7 @@ def play(screen, drive, speech, texts):
     game = e2e.Game(screen, drive)
     player = Player(screen, game, speech)
     try:
-        judges = play_game(screen, game, player, speech, texts)
+        judges = play_game(screen, drive, game, player, speech, texts)
     finally:
         with open(os.path.join(screen.shots_dir, "orca-speech.txt"), "w", encoding="utf-8") as out:
             for what, heard in player.transcript:
@@ -496,26 +508,66 @@ def play(screen, drive, speech, texts):
     check(len([t for t in everything if "パスしました" in t]) == 1, "the one pass heard once in all")
 
 
-def play_game(screen, game, player, speech, texts):
+def start_resumed(game, player, speech):
+    """The search ends with the ready status, said once, and the offer to
+    go on with the saved game, read as it opens; Return answers Yes."""
     window = game.wait_started()[0]
-    heard = player.focus_window(window)
+    player.focus_window(window)
     ready = squeezed("「問題文」ボタンを押してください。")
-    since = 0
-    speech.wait("the ready status", lambda t: ready in squeezed(t), since, timeout=60)
+    offer = squeezed(e2e.MSG_RESUME)
+    box = wait_for("the resume offer", lambda: game.boxes()[0] if len(game.boxes()) == 1 else None,
+                   timeout=60)
+    heard = player.focus_window(box[0])
+    speech.wait("the resume offer to be read", lambda t: offer in squeezed(t), 0)
     speech.quiet()
-    player.note("(the search ends)", [t for t in speech.since(0) if ready in squeezed(t)])
+    player.note("(the resume offer)", heard)
+    closing = speech.count()
+    game.key("Return")
+    wait_for("the offer to close", lambda: not game.boxes(), timeout=10)
+    player.focus_window(game.main_window()[0])
+    player.note("Return (go on with the saved game)", speech.since(closing))
+    said = [t for t in speech.since(0) if ready in squeezed(t)]
+    check(len(said) == 1, "the ready status is said once: %r" % said)
 
-    state = Match(1)
+
+def failed_draw(player, game, drive):
+    """問題文 while every text is gone: the failure is read as its box
+    opens; the texts come back and the box closes."""
+    paths = [os.path.join(drive.root, "texts/%02d.txt" % i) for i in range(len(TEXT_KANA))]
+    kept = {}
+    for path in paths:
+        with open(path, "rb") as f:
+            kept[path] = f.read()
+        os.remove(path)
+    player.box_since = player.speech.count()
+    game.key("space")
+    heard = close_box(player, game)
+    player.note("space (the draw fails)", heard)
+    check(any(squeezed("ファイルから読み込めません。") in squeezed(t) for t in heard),
+          "the failed draw is read: %r" % heard)
+    for path, data in kept.items():
+        with open(path, "wb") as f:
+            f.write(data)
+    player.focus_window(game.main_window()[0])
+
+
+def play_game(screen, drive, game, player, speech, texts):
+    start_resumed(game, player, speech)
+    state = Match(SAVED_QUESTION)
+    state.score = SAVED_SCORE
     # The view holds the focus at the start; 問題文 is the next control.
     player.tab_to("問題文")
-    pose(player, "space", 1, texts, state)
+    failed_draw(player, game, drive)
+    player.tab_to("問題文")
+    number = SAVED_QUESTION
+    pose(player, "space", number, texts, state)
     read_the_text(player, state)
     player.tab_to("答え", key="shift+Tab")
-    judge(player, state, 1, "exact")
+    judge(player, state, number, "exact")
     screen.shot("first-judged")
 
     plan = ["near", "miss", "pass", "exact", "near", "miss", "exact", "near", "exact", "miss"]
-    number = 2
+    number += 1
     for step, kind in enumerate(plan):
         # A used-up text shows its box; then only 問題文 poses.
         used_up = len(game.boxes()) == 1
@@ -540,20 +592,22 @@ def play_game(screen, game, player, speech, texts):
             check(len(passes) == 1 and squeezed(passes[0]).endswith(squeezed("パスしました。スコア：%d" % state.score)),
                   "the pass is heard once with the score: %r" % passes)
             # Question number, score and high score by Tab, as one line.
-            heard = player.tab_to("第%d問。スコア：%d。ハイスコア：500" % (number, state.score))
+            heard = player.tab_to("第%d問。スコア：%d。ハイスコア：%d" % (number, state.score, HIGH_SCORE))
             continue
         # The answer box holds the focus with each new question.
         judge(player, state, number, kind)
         if number == 10:
             break
         number += 1
-    state.new_high_score = state.score > 500  # no record yet: the high score is 500
+    state.new_high_score = state.score > HIGH_SCORE
     screen.shot("last-judged")
     end_of_game(player, game, speech, state)
     about_window(screen, player, game, speech)
     game.close_window()
     check(game.wait_exit() == 0, "the game closes at once after a finished game")
-    check(state.judges == 10, "a whole game of ten questions was judged (%d)" % state.judges)
+    expected = 10 - SAVED_QUESTION + 1
+    check(state.judges == expected, "the resumed game judged questions %d to 10 (%d judges)"
+          % (SAVED_QUESTION, state.judges))
     return state.judges
 
 

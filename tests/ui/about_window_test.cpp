@@ -380,6 +380,32 @@ class AboutWindowTest : public QObject {
     QVERIFY(opener.files.isEmpty());
   }
 
+  // A key held on the address repeats its press: the page opens once, for
+  // the first press only.
+  void aKeyHeldOnTheAddressOpensItOnce_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("space") << int(Qt::Key_Space);
+  }
+  void aKeyHeldOnTheAddressOpensItOnce() {
+    QFETCH(int, key);
+    RecordingOpener opener;
+    AboutWindow form(opener, kAddress, nullptr);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Address(form));
+    QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(Address(form), &first);
+    QApplication::sendEvent(Address(form), &repeat);
+    QApplication::sendEvent(Address(form), &repeat);
+    QCOMPARE(opener.addresses, QStringList{kAddress});
+    QVERIFY(form.isVisible());
+  }
+
   void firstShowingIsCentredAndLaterOnesStayWhereLeft() {
     RecordingOpener opener;
     QWidget main;

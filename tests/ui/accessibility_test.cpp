@@ -18,10 +18,8 @@
 #include <memory>
 
 #include "engine/random_source.h"
-#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
-#include "tests/ui/named_child.h"
-#include "tests/ui/null_opener.h"
+#include "tests/ui/game_window.h"
 #include "ui/about_window.h"
 #include "ui/document_opener.h"
 #include "ui/main_window.h"
@@ -36,34 +34,14 @@ namespace {
 using pelorin::testing::Named;
 using pelorin::testing::NullOpener;
 
-// Both windows on fakes; the timer is stopped so no search walks the disk.
-struct Windows {
-  pelorin::SeededRandom random{1};
-  pelorin::PosixDirectoryLister directories;
-  pelorin::testing::FakeFileReader files;
-  pelorin::testing::FakeRecordStore records;
-  NullOpener opener;
-  std::unique_ptr<MainWindow> form1;
-  std::unique_ptr<AboutWindow> form2;
-
-  Windows() {
-    form1 = std::make_unique<MainWindow>(
-        pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
-    Named<QTimer>(form1.get(), "Timer1")->stop();
-    form2 = std::make_unique<AboutWindow>(opener, QStringLiteral("https://pelorin.example.org/"));
-  }
-
-  // The window's controls, by the object names they carry.
-  QLabel* Label(const char* name) const { return Named<QLabel>(form1->Client(), name); }
-  QPushButton* Button(const char* name) const { return Named<QPushButton>(form1->Client(), name); }
-  QLineEdit* AnswerBox() const { return Named<QLineEdit>(form1->Client(), "MemoAnswer"); }
-  QTextEdit* TextView() const { return Named<QTextEdit>(form1->Client(), "RichEdit1"); }
-  QMenu* HelpMenu() const { return Named<QMenu>(form1.get(), "Help1"); }
-  QAction* Command(const char* name) const { return Named<QAction>(form1.get(), name); }
+// Both windows on fakes.
+struct Windows : pelorin::testing::GameWindow {
+  std::unique_ptr<AboutWindow> form2 =
+      std::make_unique<AboutWindow>(opener, QStringLiteral("https://pelorin.example.org/"));
 
   QWidget* Find(const QString& name) const {
     for (QWidget* window :
-         {static_cast<QWidget*>(form1.get()), static_cast<QWidget*>(form2.get())}) {
+         {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form2.get())}) {
       if (window->objectName() == name) return window;
       if (auto* w = window->findChild<QWidget*>(name)) return w;
     }
@@ -78,10 +56,10 @@ void PutTwoTexts(Windows& w) {
       "The quick brown fox jumps over the lazy dog.\r\nPack my box with five dozen jugs.\r\n";
   for (const char* path : {"/texts/a.txt", "/texts/b.txt"}) {
     w.files.files[path] = text;
-    w.form1->Flow().State().TextFileList.push_back(path);
-    w.form1->Flow().State().AllTextFiles.push_back(path);
+    w.form->Flow().State().TextFileList.push_back(path);
+    w.form->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
+  w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // Two texts of two letters, n times each on a line of its own: whichever is
@@ -91,10 +69,10 @@ void PutTwoLetterTexts(Windows& w, int n) {
   const auto count = static_cast<std::size_t>(n);
   for (const char* path : {"/texts/ab.txt", "/texts/ab2.txt"}) {
     w.files.files[path] = std::string(count, 'a') + "\r\n" + std::string(count, 'b') + "\r\n";
-    w.form1->Flow().State().TextFileList.push_back(path);
-    w.form1->Flow().State().AllTextFiles.push_back(path);
+    w.form->Flow().State().TextFileList.push_back(path);
+    w.form->Flow().State().AllTextFiles.push_back(path);
   }
-  w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
+  w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
 }
 
 // The window shown and active, as a player has it.
@@ -103,17 +81,6 @@ bool ShowActive(MainWindow* form) {
   form->activateWindow();
   return QTest::qWaitForWindowActive(form);
 }
-
-// Counts the times a widget is shown: each showing is what a reader hears
-// of a notification.
-struct ShowCounter : QObject {
-  int shows = 0;
-  explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) ++shows;
-    return false;
-  }
-};
 
 // What the accessibility layer reports, as an assistive technology reads it.
 QString Spoken(QObject* object, QAccessible::Text text) {
@@ -167,14 +134,14 @@ class AccessibilityTest : public QObject {
   void noOwnWidgetOfEitherWindowIsLeftNameless() {
     Windows w;
     for (QWidget* window :
-         {static_cast<QWidget*>(w.form1.get()), static_cast<QWidget*>(w.form2.get())}) {
+         {static_cast<QWidget*>(w.form.get()), static_cast<QWidget*>(w.form2.get())}) {
       for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!IsOwnWidget(widget)) continue;
         QVERIFY2(!Spoken(widget, QAccessible::Name).trimmed().isEmpty(),
                  qPrintable(widget->objectName()));
         // A notification is said by its name alone: a description would be
         // read after every sentence.
-        if (qobject_cast<pelorin::ui::Announcer*>(widget)) {
+        if (qobject_cast<pelorin::ui::Notification*>(widget)) {
           QVERIFY(Spoken(widget, QAccessible::Description).isEmpty());
           continue;
         }
@@ -186,7 +153,7 @@ class AccessibilityTest : public QObject {
 
   void theMenuIsNamedByItsCaptionsWithoutTheAccessKeys() {
     Windows w;
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.form1->menuBar());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.form->menuBar());
     QVERIFY(bar);
     QCOMPARE(bar->childCount(), 1);
     QAccessibleInterface* entry = bar->child(0);
@@ -244,7 +211,7 @@ class AccessibilityTest : public QObject {
     QVERIFY(help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(!triggered);
-    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
+    w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::Ready));
     QVERIFY(!help->state().disabled);
     help->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(triggered);
@@ -274,11 +241,11 @@ class AccessibilityTest : public QObject {
     QFETCH(bool, offered);
     Windows w;
     const auto id = static_cast<Label>(label);
-    auto* widget = Named<QLabel>(w.form1->Client(), qPrintable(name));
+    auto* widget = Named<QLabel>(w.form->Client(), qPrintable(name));
     widget->setVisible(true);
-    QVERIFY(ShowActive(w.form1.get()));
-    w.form1->SetCaption(id, offered ? u"" : u"仮");
-    w.form1->SetCaption(id, caption.toStdU16String());
+    QVERIFY(ShowActive(w.form.get()));
+    w.form->SetCaption(id, offered ? u"" : u"仮");
+    w.form->SetCaption(id, caption.toStdU16String());
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     QCOMPARE(face->state().invisible, !offered);
     QVERIFY(!face->text(QAccessible::Name).isEmpty());
@@ -286,7 +253,7 @@ class AccessibilityTest : public QObject {
 
   void theLabelsBeforeTheFirstQuestionOfferNoCharacterAndNoHint() {
     Windows w;
-    QVERIFY(ShowActive(w.form1.get()));
+    QVERIFY(ShowActive(w.form.get()));
     for (QLabel* label : {w.Label("LblVesk"), w.Label("LblYomi")})
       QVERIFY2(QAccessible::queryAccessibleInterface(label)->state().invisible,
                qPrintable(label->objectName()));
@@ -313,10 +280,10 @@ class AccessibilityTest : public QObject {
     QFETCH(QString, hint);
     QFETCH(QString, name);
     Windows w;
-    w.form1->SetCaption(Label::AskedChar, u"仮");
-    w.form1->SetCaption(Label::ReadingHint, u"仮の読み");
-    w.form1->SetCaption(Label::ReadingHint, hint.toStdU16String());
-    w.form1->SetCaption(Label::AskedChar, asked.toStdU16String());
+    w.form->SetCaption(Label::AskedChar, u"仮");
+    w.form->SetCaption(Label::ReadingHint, u"仮の読み");
+    w.form->SetCaption(Label::ReadingHint, hint.toStdU16String());
+    w.form->SetCaption(Label::AskedChar, asked.toStdU16String());
     QCOMPARE(Spoken(w.AnswerBox(), QAccessible::Name), name);
   }
 
@@ -325,7 +292,7 @@ class AccessibilityTest : public QObject {
   void theAnswerBoxIsNamedForTheQuestionBeforeItTakesTheFocus() {
     Windows w;
     PutTwoTexts(w);
-    QVERIFY(ShowActive(w.form1.get()));
+    QVERIFY(ShowActive(w.form.get()));
     QString nameAtFocus;
     QWidget* const box = w.AnswerBox();
     // Disconnected before the window goes: its destruction moves the focus too.
@@ -359,20 +326,20 @@ class AccessibilityTest : public QObject {
     QFETCH(bool, showsCount);
     Windows w;
     PutTwoLetterTexts(w, 40);
-    QVERIFY(ShowActive(w.form1.get()));
+    QVERIFY(ShowActive(w.form.get()));
     w.Button("BtnMondaiBun")->click();
     QVERIFY(w.Label("LblVesk")->text() == QStringLiteral("a") ||
             w.Label("LblVesk")->text() == QStringLiteral("b"));
     QCoreApplication::processEvents();  // the question is said
-    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
     QVERIFY(announcer);
     const QString viewDescription = Spoken(w.TextView(), QAccessible::Description);
-    ShowCounter showings(announcer);
+    const int saidBefore = announcer->Said();
     QTest::keyClicks(w.AnswerBox(), QString::number(40 + offBy * 4));
     QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer->Last());
     QCOMPARE(face->role(), QAccessible::Notification);
     const QString score = QStringLiteral("スコア：") + w.Label("LblTotalScore")->text().trimmed();
     const QString said =
@@ -380,7 +347,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(face->text(QAccessible::Name), said);
     QCOMPARE(face->text(QAccessible::Description), QString());
     // Said once, and left nowhere to be read again as current.
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     QCOMPARE(QApplication::focusWidget(), w.TextView());
     QCOMPARE(Spoken(w.TextView(), QAccessible::Description), viewDescription);
   }
@@ -390,10 +357,10 @@ class AccessibilityTest : public QObject {
   void eachNewQuestionIsSaidWithItsNumberCharacterAndHint() {
     Windows w;
     PutTwoTexts(w);
-    QVERIFY(ShowActive(w.form1.get()));
-    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
-    const auto said = [&] { return Spoken(announcer, QAccessible::Name); };
+    QVERIFY(ShowActive(w.form.get()));
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
+    const int saidBefore = announcer->Said();
+    const auto said = [&] { return Spoken(announcer->Last(), QAccessible::Name); };
     const auto question = [&](int number) {
       return QStringLiteral("第%1問。かぞえる文字「%2」%3")
           .arg(number)
@@ -403,18 +370,18 @@ class AccessibilityTest : public QObject {
     w.Button("BtnMondaiBun")->click();  // 問題文
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(1));
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(announcer->Said() - saidBefore, 1);
 
     // A judged question, then スタート: the next number.
     const QString asked = w.Label("LblVesk")->text();
     QTest::keyClicks(w.AnswerBox(), QString::number(w.TextView()->toPlainText().count(asked)));
     QTest::keyClick(w.AnswerBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(showings.shows, 2);  // the verdict
+    QCOMPARE(announcer->Said() - saidBefore, 2);  // the verdict
     w.Button("BtnStart")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
-    QCOMPARE(showings.shows, 3);
+    QCOMPARE(announcer->Said() - saidBefore, 3);
 
     // A pass keeps the number; the next question says it again.
     w.Button("BtnPass")->click();
@@ -423,7 +390,7 @@ class AccessibilityTest : public QObject {
     w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
     QCOMPARE(said(), question(2));
-    QCOMPARE(showings.shows, 5);
+    QCOMPARE(announcer->Said() - saidBefore, 5);
 
     // The number is said as the window shows it, not as it stood before.
     QCOMPARE(w.Label("LblMondaiNo")->text(), QStringLiteral("第2問"));
@@ -433,21 +400,43 @@ class AccessibilityTest : public QObject {
   // the judge's correct count only with its verdict.
   void aNoticeOutsideAJudgeIsSaidAsItShows() {
     Windows w;
-    QVERIFY(ShowActive(w.form1.get()));
-    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
-    w.form1->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
-    QCOMPARE(Spoken(announcer, QAccessible::Name),
+    QVERIFY(ShowActive(w.form.get()));
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
+    const int saidBefore = announcer->Said();
+    w.form->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
+    QCOMPARE(Spoken(announcer->Last(), QAccessible::Name),
              QStringLiteral("「問題文」ボタンを 押してください。"));
-    QCOMPARE(showings.shows, 1);
-    w.form1->SetCaption(Label::Notice, u"");
-    QCOMPARE(showings.shows, 1);
-    w.form1->ShowJudgingNotice();
-    w.form1->SetCaption(Label::Notice, u"正解:\r12個");
-    QCOMPARE(showings.shows, 1);
-    w.form1->EraseJudgingNotice();
-    QCOMPARE(showings.shows, 2);
-    QVERIFY(Spoken(announcer, QAccessible::Name).contains(QStringLiteral("正解: 12個")));
+    QCOMPARE(announcer->Said() - saidBefore, 1);
+    w.form->SetCaption(Label::Notice, u"");
+    QCOMPARE(announcer->Said() - saidBefore, 1);
+    w.form->ShowJudgingNotice();
+    w.form->SetCaption(Label::Notice, u"正解:\r12個");
+    QCOMPARE(announcer->Said() - saidBefore, 1);
+    w.form->EraseJudgingNotice();
+    QCOMPARE(announcer->Said() - saidBefore, 2);
+    QVERIFY(Spoken(announcer->Last(), QAccessible::Name).contains(QStringLiteral("正解: 12個")));
+  }
+
+  // The search's loading text and then the ready text, one right after the
+  // other as a short search gives them: each keeps its own words for a
+  // reader that comes to the first only after the second was given, and
+  // only the last is left showing.
+  void eachSentenceKeepsItsOwnWordsForAReaderBehind() {
+    Windows w;
+    QVERIFY(ShowActive(w.form.get()));
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
+    w.form->SetCaption(Label::Notice, u"データ読み込み中...\rしばらくお待ちください。");
+    pelorin::ui::Notification* loading = announcer->Last();
+    w.form->SetCaption(Label::Notice, u"「問題文」ボタンを\r押してください。");
+    pelorin::ui::Notification* ready = announcer->Last();
+    QVERIFY(loading && ready && loading != ready);
+    QCOMPARE(Spoken(loading, QAccessible::Name),
+             QStringLiteral("データ読み込み中... しばらくお待ちください。"));
+    QCOMPARE(Spoken(ready, QAccessible::Name),
+             QStringLiteral("「問題文」ボタンを 押してください。"));
+    QVERIFY(loading->isHidden());
+    QVERIFY(ready->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(ready)->role(), QAccessible::Notification);
   }
 
   // The words a listener hears for each mark, typed from what the marks
@@ -472,24 +461,25 @@ class AccessibilityTest : public QObject {
              QStringLiteral("判定：") + word);
     QCOMPARE(pelorin::ui::VerdictMeaning(mark), meaning);
     Windows w;
-    w.form1->SetCaption(Label::Verdict, mark.toStdU16String());
+    w.form->SetCaption(Label::Verdict, mark.toStdU16String());
     QCOMPARE(Spoken(w.Label("LblHantei"), QAccessible::Name), QStringLiteral("判定：") + word);
   }
 
   void aPassAndTheUnchangedScoreAreSpokenOnce() {
     Windows w;
     PutTwoTexts(w);
-    QVERIFY(ShowActive(w.form1.get()));
+    QVERIFY(ShowActive(w.form.get()));
     w.Button("BtnMondaiBun")->click();
     QCoreApplication::processEvents();
     w.Button("BtnPass")->setFocus();
     const QString description = Spoken(w.Button("BtnPass"), QAccessible::Description);
-    auto* announcer = w.form1->findChild<pelorin::ui::Announcer*>();
-    ShowCounter showings(announcer);
+    auto* announcer = w.form->findChild<pelorin::ui::Announcer*>();
+    const int saidBefore = announcer->Said();
     QTest::keyClick(w.Button("BtnPass"), Qt::Key_Space);
     QCoreApplication::processEvents();
-    QCOMPARE(Spoken(announcer, QAccessible::Name), QStringLiteral("パスしました。スコア：0"));
-    QCOMPARE(showings.shows, 1);
+    QCOMPARE(Spoken(announcer->Last(), QAccessible::Name),
+             QStringLiteral("パスしました。スコア：0"));
+    QCOMPARE(announcer->Said() - saidBefore, 1);
     QCOMPARE(Spoken(w.Button("BtnPass"), QAccessible::Description), description);
   }
 
@@ -516,8 +506,8 @@ class AccessibilityTest : public QObject {
     QFETCH(QString, name);
     Windows w;
     const auto id = static_cast<Label>(label);
-    w.form1->SetCaption(id, u"仮");  // a change in between, so the last one counts
-    w.form1->SetCaption(id, caption.toStdU16String());
+    w.form->SetCaption(id, u"仮");  // a change in between, so the last one counts
+    w.form->SetCaption(id, caption.toStdU16String());
     const QString objectName = [&] {
       switch (id) {
         case Label::Score:
@@ -534,30 +524,30 @@ class AccessibilityTest : public QObject {
           return QStringLiteral("LblYomi");
       }
     }();
-    QCOMPARE(Spoken(w.form1->findChild<QLabel*>(objectName), QAccessible::Name), name);
+    QCOMPARE(Spoken(w.form->findChild<QLabel*>(objectName), QAccessible::Name), name);
   }
 
   // The status line says what the three labels show, as they change.
   void theStatusLineSaysTheQuestionNumberScoreAndHighScore() {
     Windows w;
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form1->Status());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form->Status());
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::StatusBar);
     QVERIFY(face->state().focusable);
-    w.form1->SetCaption(Label::QuestionNumber, u"第7問");
-    w.form1->SetCaption(Label::Score, u"1234 ");
-    w.form1->SetCaption(Label::HighScore, u"880 ");
+    w.form->SetCaption(Label::QuestionNumber, u"第7問");
+    w.form->SetCaption(Label::Score, u"1234 ");
+    w.form->SetCaption(Label::HighScore, u"880 ");
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：1234。ハイスコア：880"));
-    w.form1->SetCaption(Label::Score, u"-5 ");
+    w.form->SetCaption(Label::Score, u"-5 ");
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("第7問。スコア：-5。ハイスコア：880"));
   }
 
   void theStartButtonIsNamedByItsCurrentRole() {
     Windows w;
     QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("スタート"));
-    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::JudgeOffered));
+    w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::JudgeOffered));
     QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("判定"));
-    w.form1->ShowPhase(pelorin::RowOf(pelorin::Phase::QuestionPosed));
+    w.form->ShowPhase(pelorin::RowOf(pelorin::Phase::QuestionPosed));
     QCOMPARE(Spoken(w.Button("BtnStart"), QAccessible::Name), QStringLiteral("スタート"));
   }
 

@@ -21,28 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/random_source.h"
-#include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/fake_services.h"
-#include "tests/ui/null_opener.h"
+#include "tests/ui/game_window.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/rich_text_view.h"
 
-using pelorin::ui::MainWindow;
-
 namespace {
-
-struct Window {
-  pelorin::SeededRandom random{1};
-  pelorin::testing::FakeDirectoryLister directories;
-  pelorin::testing::FakeFileReader files;
-  pelorin::testing::FakeRecordStore records;
-  pelorin::testing::NullOpener opener;
-  MainWindow form{
-      pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener};
-  Window() { form.findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); }
-};
 
 // The widget as a screen scaled by scale shows it.
 QImage Render(QWidget* widget, qreal scale) {
@@ -132,8 +117,8 @@ void RenderView(Rendered& out, const std::u16string& text, qreal scale) {
 }
 
 void RenderControl(Rendered& out, const QString& control, const QString& text, qreal scale) {
-  Window w;
-  auto* widget = w.form.findChild<QWidget*>(control);
+  pelorin::testing::GameWindow w;
+  auto* widget = w.form->findChild<QWidget*>(control);
   QVERIFY(widget);
   QPalette::ColorRole textRole = QPalette::WindowText, backRole = QPalette::Window;
   if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -147,8 +132,8 @@ void RenderControl(Rendered& out, const QString& control, const QString& text, q
   }
   // The same control in the same face and size, regular.
   QWidget* twin = qobject_cast<QLabel*>(widget)
-                      ? static_cast<QWidget*>(new QLabel(text, w.form.Client()))
-                      : new QPushButton(text, w.form.Client());
+                      ? static_cast<QWidget*>(new QLabel(text, w.form->Client()))
+                      : new QPushButton(text, w.form->Client());
   twin->setStyle(widget->style());
   twin->setPalette(widget->palette());
   twin->setAutoFillBackground(widget->autoFillBackground());
@@ -321,8 +306,8 @@ class BoldTextTest : public QObject {
     QTest::addColumn<qreal>("scale");
     // The controls' character heights, from the window's layout.
     const std::pair<const char*, int> rows[] = {
-        {"LblVesk", 96}, {"LblHantei", 96}, {"RichEdit1", 64},   {"LblMondaiNo", 32},
-        {"LblYomi", 19}, {"Label2", 16},    {"BtnMondaiBun", 16}};
+        {"LblVesk", 96}, {"LblHantei", 96}, {"RichEdit1", 64},    {"LblMondaiNo", 32},
+        {"LblYomi", 19}, {"Label2", 16},    {"BtnMondaiBun", 16}, {"LblFileName", 13}};
     for (const auto& [control, pixelSize] : rows)
       for (const qreal scale : {1.0, 1.5, 2.0})
         QTest::addRow("%s (%d px) at %.1f", control, pixelSize, scale)

@@ -29,10 +29,8 @@
 #include "engine/messages.h"
 #include "engine/phase.h"
 #include "engine/random_source.h"
-#include "system/posix_directory_lister.h"
 #include "tests/engine/fake_services.h"
-#include "tests/ui/named_child.h"
-#include "tests/ui/null_opener.h"
+#include "tests/ui/game_window.h"
 #include "ui/document_opener.h"
 #include "ui/fonts.h"
 #include "ui/message_boxes.h"
@@ -43,33 +41,12 @@ using pelorin::ui::MainWindow;
 
 namespace {
 
+using pelorin::testing::GameWindow;
 using pelorin::testing::Named;
 using pelorin::testing::NullOpener;
 
-// A main window on fakes. Its timer is stopped at once, so no start-up
-// search walks the real disk.
-struct Window {
-  pelorin::SeededRandom random{1};
-  pelorin::PosixDirectoryLister directories;
-  pelorin::testing::FakeFileReader files;
-  pelorin::testing::FakeRecordStore records;
-  NullOpener opener;
-  std::unique_ptr<MainWindow> form;
-
-  explicit Window(std::function<void(Window&)> arrange = {}) {
-    if (arrange) arrange(*this);
-    form = std::make_unique<MainWindow>(
-        pelorin::GameServices{random, directories, files, records, "/opt/pelorin/pelorin"}, opener);
-    Named<QTimer>(form.get(), "Timer1")->stop();
-  }
-
-  // The window's controls, by the object names they carry.
-  QLabel* Label(const char* name) const { return Named<QLabel>(form->Client(), name); }
-  QPushButton* Button(const char* name) const { return Named<QPushButton>(form->Client(), name); }
-  QLineEdit* AnswerBox() const { return Named<QLineEdit>(form->Client(), "MemoAnswer"); }
-  QTextEdit* TextView() const { return Named<QTextEdit>(form->Client(), "RichEdit1"); }
-  QMenu* HelpMenu() const { return Named<QMenu>(form.get(), "Help1"); }
-  QAction* Command(const char* name) const { return Named<QAction>(form.get(), name); }
+struct Window : pelorin::testing::GameWindow {
+  using GameWindow::GameWindow;
 
   // Draws one of two texts of thirty different kana and poses a question.
   void PoseAQuestion() {
@@ -129,14 +106,22 @@ QColor ColourAt(QTextEdit* edit, int position) {
   return cursor.charFormat().foreground().color();
 }
 
-// Counts the paints of a widget, and what the view held at the first one.
+// Counts the paints of the client area, and what the window showed at the
+// first one.
 struct PaintWatch : QObject {
+  QWidget* window;
   QTextEdit* view;
+  QLabel* notice;
   int paints = 0;
-  QString viewAtFirstPaint;
-  explicit PaintWatch(QTextEdit* edit) : view(edit) {}
+  QString viewAtFirstPaint, noticeAtFirstPaint;
+  bool iconAtFirstPaint = false;
+  PaintWatch(QWidget* form, QTextEdit* edit, QLabel* label)
+      : window(form), view(edit), notice(label) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && paints++ == 0) viewAtFirstPaint = view->toPlainText();
+    if (event->type() != QEvent::Paint || paints++ > 0) return false;
+    viewAtFirstPaint = view->toPlainText();
+    noticeAtFirstPaint = notice->text();
+    iconAtFirstPaint = !window->windowIcon().isNull();
     return false;
   }
 };
@@ -203,9 +188,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(image.pixelColor(2, 500), QColor(128, 128, 0));
   }
 
-  void theWindowCarriesTheGameIconOnceTheEventLoopRuns() {
+  void theWindowCarriesTheGameIconFromItsCreation() {
     Window w;
-    QTRY_VERIFY(!w.form->windowIcon().isNull());
+    QVERIFY(!w.form->windowIcon().isNull());
     QCOMPARE(w.form->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
     QVERIFY(w.form->windowIcon().availableSizes().contains(QSize(128, 128)));
   }
@@ -261,20 +246,20 @@ class MainWindowTest : public QObject {
     QVERIFY(two.height() >= 2 * one.height() - 4);
   }
 
-  // Before the window first appears a caption is measured from the face;
-  // once it has, Qt measures it, with the ink of a last glyph that reaches
-  // past the line's end.
-  void aCaptionTakesQtsMeasureOnceTheWindowHasAppeared() {
+  // An auto-size label takes the size Qt measures for its caption, before
+  // and after the window appears alike.
+  void aCaptionTakesQtsMeasure() {
     Window w;
-    w.form->SetCaption(pelorin::Label::Notice, u"Pelorin of");
     QLabel* notice = w.Label("LblSeikai");
-    const int fromFace = notice->width();
-    w.form->show();
-    QTRY_COMPARE(notice->size(), notice->sizeHint());
-    QVERIFY(notice->width() > fromFace);
+    QCOMPARE(notice->size(), notice->sizeHint());
+    w.form->SetCaption(pelorin::Label::Notice, u"Pelorin of");
+    QCOMPARE(notice->size(), notice->sizeHint());
     QCOMPARE(notice->x() + notice->width(), 296);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     w.form->SetCaption(pelorin::Label::Notice, u"Pelorin off");
     QCOMPARE(notice->size(), notice->sizeHint());
+    QCOMPARE(notice->x() + notice->width(), 296);
   }
 
   void everyControlHasItsFontAndColour_data() {
@@ -306,8 +291,6 @@ class MainWindowTest : public QObject {
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     Window w;
-    // Controls that show nothing yet get their face once the window is up.
-    QCoreApplication::processEvents();
     auto* control = w.form->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->font().pixelSize(), pixels);
@@ -393,7 +376,7 @@ class MainWindowTest : public QObject {
   }
 
   void theHighScoreOfTheRecordIsShownAtCreation() {
-    Window w([](Window& w) { w.records.record = pelorin::GameRecord{1, 240, 810}; });
+    Window w([](GameWindow& w) { w.records.record = pelorin::GameRecord{1, 240, 810}; });
     QCOMPARE(w.Label("LblHighScore")->text(), QStringLiteral("810 "));
     Window none;
     QCOMPARE(Named<QLabel>(none.form->Client(), "LblHighScore")->text(), QStringLiteral("500 "));
@@ -401,7 +384,7 @@ class MainWindowTest : public QObject {
 
   void theTimerRunsFromCreation() {
     pelorin::SeededRandom random{1};
-    pelorin::PosixDirectoryLister directories;
+    pelorin::testing::FakeDirectoryLister directories;
     pelorin::testing::FakeFileReader files;
     pelorin::testing::FakeRecordStore records;
     NullOpener opener;
@@ -438,8 +421,7 @@ class MainWindowTest : public QObject {
     Window w;
     const QString credit = QStringLiteral("Pelorin 制作チーム");
     const QStringList lines{QString(), QStringLiteral("     Pelorin"), QString(21, u' ') + credit};
-    // The text is written once the event loop runs, after the first paint.
-    QTRY_COMPARE(w.TextView()->toPlainText(), lines.join(u'\n') + u'\n');
+    QCOMPARE(w.TextView()->toPlainText(), lines.join(u'\n') + u'\n');
 
     QTextDocument* doc = w.TextView()->document();
     const auto formatAt = [doc](int position) {
@@ -483,7 +465,7 @@ class MainWindowTest : public QObject {
       buttons = ButtonTexts(box);
       box->buttons().first()->click();
     });
-    Window w([](Window& w) { w.records.failReads = true; });
+    Window w([](GameWindow& w) { w.records.failReads = true; });
     QCOMPARE(title, QStringLiteral("Pelorin"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
@@ -509,7 +491,7 @@ class MainWindowTest : public QObject {
       opened->buttons().first()->click();
     });
     if (box == "creation") {
-      Window w([](Window& w) { w.records.failReads = true; });
+      Window w([](GameWindow& w) { w.records.failReads = true; });
     } else {
       Window w;
       w.form->move(available.topLeft() + QPoint(3, 5));
@@ -711,7 +693,7 @@ class MainWindowTest : public QObject {
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion_data() { EnterKeyRows(); }
   void returnOnTheFocusedQuestionTextButtonPosesAQuestion() {
     QFETCH(int, key);
-    Window w([](Window& w) {
+    Window w([](GameWindow& w) {
       w.files.files["/texts/a.txt"] = "The quick brown fox jumps over the lazy dog.\r\n";
       w.files.files["/texts/b.txt"] = "Pack my box with five dozen liquor jugs.\r\n";
     });
@@ -777,17 +759,19 @@ class MainWindowTest : public QObject {
     w.form->EraseJudgingNotice();
     QCOMPARE(LimePixels(w.form->Client()->grab().toImage(), notice), 0);
   }
-  // The window is painted before the welcome text is laid out; the text
-  // follows at once, the credit line in its purple.
-  void theWelcomeTextFollowsTheFirstPaint() {
+  // The window's first paint shows what the window was made with: the
+  // welcome text (the credit line in its purple), the icon and the
+  // design-time captions; the search's loading text comes only later.
+  void theFirstPaintShowsTheWelcomeTextTheIconAndTheDesignTimeCaptions() {
     Window w;
-    PaintWatch watch(w.TextView());
+    PaintWatch watch(w.form.get(), w.TextView(), w.Label("LblSeikai"));
     w.form->Client()->installEventFilter(&watch);
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    QTRY_COMPARE(w.TextView()->toPlainText(), WelcomeText());
-    QVERIFY(watch.paints > 0);
-    QCOMPARE(watch.viewAtFirstPaint, QString());
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(watch.viewAtFirstPaint, WelcomeText());
+    QCOMPARE(watch.noticeAtFirstPaint, QStringLiteral("正解:"));
+    QVERIFY(watch.iconAtFirstPaint);
     QCOMPARE(ColourAt(w.TextView(), 6), QColor(0, 128, 0));
     QCOMPARE(ColourAt(w.TextView(), 14 + 21), QColor(128, 0, 128));
   }
@@ -797,33 +781,6 @@ class MainWindowTest : public QObject {
     Window w;
     QCOMPARE(QString::fromStdU16String(w.form->RichText().ReadText()), WelcomeText());
     QCOMPARE(ColourAt(w.TextView(), 14 + 21), QColor(128, 0, 128));
-  }
-
-  // A window that is not shown has nothing to paint first.
-  void aWindowNotShownGetsItsWelcomeTextOnceTheEventLoopRuns() {
-    Window w;
-    QTRY_COMPARE(w.TextView()->toPlainText(), WelcomeText());
-  }
-
-  void workAfterTheFirstPaintRunsInItsOrderOnceThePaintIsDone() {
-    Window w;
-    PaintWatch watch(w.TextView());
-    w.form->Client()->installEventFilter(&watch);
-    QList<int> ran;
-    int paintsBefore = -1;
-    w.form->AfterFirstPaint([&] {
-      ran << 1;
-      paintsBefore = watch.paints;
-    });
-    w.form->AfterFirstPaint([&] { ran << 2; });
-    w.form->show();
-    QCOMPARE(ran, QList<int>{});
-    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    QTRY_COMPARE(ran, (QList<int>{1, 2}));
-    QVERIFY(paintsBefore > 0);
-    // Given later, it runs at once.
-    w.form->AfterFirstPaint([&] { ran << 3; });
-    QCOMPARE(ran, (QList<int>{1, 2, 3}));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@
 #include "system/posix_file_reader.h"
 #include "tests/ui/step_by_step.h"
 #include "ui/fonts.h"
-#include "ui/main_window.h"
+#include "ui/window_layout.h"
 
 using pelorin::FileReadError;
 using pelorin::FontStyle;
@@ -625,6 +626,75 @@ class RichTextViewTest : public QObject {
     // A new text puts the view's caret where the operation says.
     t.view.SetText(u"uvwxyz");
     QCOMPARE(t.edit->textCursor().position(), 7);
+  }
+
+  // Japanese is typed through an input method, which hands the view its
+  // composition and then commits it: none of that changes the text, over
+  // an empty selection or one that a commit would replace.
+  void anInputMethodCannotChangeTheText_data() {
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("preedit");
+    QTest::newRow("commit at the caret") << false << QString();
+    QTest::newRow("commit over a selection") << true << QString();
+    QTest::newRow("composition, then commit") << false << QStringLiteral("かぞえ");
+  }
+  void anInputMethodCannotChangeTheText() {
+    QFETCH(bool, selected);
+    QFETCH(QString, preedit);
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
+    t.view.SetText(u"abc\ndefg");
+    t.edit->setFocus();
+    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    if (selected) QTest::keyClick(t.edit.get(), Qt::Key_End, Qt::ShiftModifier);
+    if (!preedit.isEmpty()) {
+      QInputMethodEvent composing(preedit, {});
+      QApplication::sendEvent(t.edit.get(), &composing);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("数える"));
+    QApplication::sendEvent(t.edit.get(), &commit);
+    QCOMPARE(Q(t.view.ReadText()), QStringLiteral("abc\ndefg\n"));
+    QCOMPARE(t.edit->toPlainText(), QStringLiteral("abc\ndefg\n"));
+  }
+
+  // Every key that moves the caret draws it, also the ones that move it a
+  // page; a key that moves nothing draws none.
+  void eachCaretKeyDrawsTheCaret_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << true;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0 << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << true;
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << true;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << true;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Shift+Page Down") << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("a letter") << int(Qt::Key_X) << 0 << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << false;
+  }
+  void eachCaretKeyDrawsTheCaret() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, drawn);
+    ShownView shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    ViewUnderTest& t = shown.t;
+    t.view.SetText(u"abc\ndefg\nhi");
+    t.edit->setFocus();
+    QTextCursor middle = t.edit->textCursor();
+    middle.setPosition(5);
+    t.edit->setTextCursor(middle);
+    QCOMPARE(t.edit->cursorWidth(), 0);
+    QTest::keyClick(t.edit.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(t.edit->cursorWidth() > 0, drawn);
   }
 
   void aLongRunWithoutBreakOpportunityWrapsAnywhereAndJapaneseByItsRules() {

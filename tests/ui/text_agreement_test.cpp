@@ -15,8 +15,8 @@
 #include "tests/engine/fake_game_view.h"
 #include "tests/engine/fake_services.h"
 #include "ui/fonts.h"
-#include "ui/main_window.h"
 #include "ui/rich_text_view.h"
+#include "ui/window_layout.h"
 
 namespace {
 
