@@ -20,40 +20,34 @@ namespace {
 // that no depth of tree runs out of descriptors.
 class Walk {
  public:
+  // top: the open top folder, whose path is path.
   Walk(FolderReader& reader, std::vector<std::string>& list, EventPump& pump, std::string& path,
-       std::uint64_t device, const ForeignMounts& mounts, int keep)
+       OpenFolder top, const ForeignMounts& mounts, int keep)
       : reader_(reader),
         list_(list),
         pump_(pump),
         path_(path),
         rootLength_(path.size()),
-        device_(device),
+        device_(top.device),
         mounts_(mounts),
-        keep_(keep) {}
+        keep_(keep),
+        anchors_{Anchor{top.id, path.size()}} {}
+  ~Walk() { ReleaseAnchors(); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
 
-  // An open ancestor that subfolders are opened below.
-  struct Anchor {
-    int id;
-    std::size_t pathBytes;  // of its path, ending in "/"
-  };
-
-  // Walks the open folder whose path is path_; false once the search must
-  // end. above: where its subfolders are opened from when it is not kept;
-  // the top folder is its own.
-  bool WalkFolder(FolderGuard& folder, bool mountsBelow, const Anchor& above) {
+  // Walks the open folder whose path is path_ (the top folder's unless
+  // called from Enter); false once the search must end.
+  bool WalkFolder(int folder, bool mountsBelow) {
     const std::string_view relative = std::string_view(path_).substr(rootLength_);
     const FolderPlace place{device_, mounts_.Known(), mountsBelow ? mounts_.In(relative) : nullptr,
                             path_.size()};
+    // The top stays open all along; any other is closed on every way out
+    // unless kept.
+    FolderGuard guard(reader_, folder == anchors_.front().id ? -1 : folder);
     ListedFolder listed;
-    ReadFolder(reader_, folder.id(), place, listed, kNeverStop);
-    Anchor here = above;
-    const bool kept = folder.id() != above.id && held_ < keep_;
-    if (kept) {
-      ++held_;
-      here = Anchor{folder.id(), path_.size()};
-    } else if (folder.id() != above.id) {
-      folder.Close();
-    }
+    ReadFolder(reader_, folder, place, listed, kNeverStop);
+    const std::size_t kept = KeepOrClose(guard);
     bool go = true;
     for (const ListedFolder::Item& item : listed.items) {
       if (!item.folder) {
@@ -62,35 +56,70 @@ class Walk {
       }
       const std::size_t parentLength = path_.size();
       path_.append(listed.Name(item)).push_back('/');
-      go = Enter(here, mountsBelow && mounts_.Below(std::string_view(path_).substr(rootLength_)));
+      go = Enter(mountsBelow && mounts_.Below(std::string_view(path_).substr(rootLength_)));
       path_.resize(parentLength);
       if (!go) break;
     }
-    held_ -= kept ? 1 : 0;
+    // Still kept unless a want of descriptors closed it meanwhile.
+    if (kept != 0 && anchors_.size() == kept) {
+      reader_.Close(anchors_.back().id);
+      anchors_.pop_back();
+    }
     return go;
   }
 
  private:
+  // An open folder that subfolders are opened below.
+  struct Anchor {
+    int id;
+    std::size_t pathBytes;  // of its path, ending in "/"
+  };
   static inline const std::atomic<bool> kNeverStop{false};
 
-  // Opens and walks the folder whose path is path_, below from.
-  bool Enter(const Anchor& from, bool mountsBelow) {
+  // Keeps the folder just read open for its subfolders where the budget
+  // allows, and closes it where not; the count of anchors with it kept, or
+  // 0 (also for the top, which guards nothing).
+  std::size_t KeepOrClose(FolderGuard& folder) {
+    if (folder.id() < 0) return 0;
+    if (static_cast<int>(anchors_.size()) - 1 >= keep_) {
+      folder.Close();
+      return 0;
+    }
+    anchors_.push_back(Anchor{folder.Release(), path_.size()});
+    return anchors_.size();
+  }
+
+  // Closes every folder kept open but the top.
+  void ReleaseAnchors() {
+    while (anchors_.size() > 1) {
+      reader_.Close(anchors_.back().id);
+      anchors_.pop_back();
+    }
+  }
+
+  // Opens and walks the folder whose path is path_, below the nearest
+  // folder kept open.
+  bool Enter(bool mountsBelow) {
     pump_.ProcessPendingEvents();
     if (pump_.CloseAllowed()) return false;
-    const std::string relative = path_.substr(from.pathBytes, path_.size() - from.pathBytes - 1);
     for (int attempt = 0;; ++attempt) {
-      const OpenFolder child = reader_.OpenBelow(from.id, relative);
+      const Anchor& from = anchors_.back();
+      const OpenFolder child = reader_.OpenBelow(
+          from.id, path_.substr(from.pathBytes, path_.size() - from.pathBytes - 1));
       if (child.opened()) {
-        FolderGuard guard(reader_, child.id);
         // A volume the table of mounts does not name (a btrfs subvolume, a
         // mount made since the search began) still ends the walk here.
-        if (child.device != device_) return true;
-        return WalkFolder(guard, mountsBelow, from);
+        if (child.device != device_) {
+          reader_.Close(child.id);
+          return true;
+        }
+        return WalkFolder(child.id, mountsBelow);
       }
       if (child.outcome == OpenFolder::Outcome::Unlistable) return true;
-      // None free now: keep no more folders open, and try again once some
-      // may be, still handling the window's events.
-      keep_ = held_;
+      // None free now: keep no folder open but the top from here on, and
+      // try again once some may be, still handling the window's events.
+      ReleaseAnchors();
+      keep_ = 0;
       PauseForDescriptors(attempt);
       pump_.ProcessPendingEvents();
       if (pump_.CloseAllowed()) return false;
@@ -104,8 +133,8 @@ class Walk {
   const std::size_t rootLength_;
   const std::uint64_t device_;
   const ForeignMounts& mounts_;
-  int keep_;      // folders that may be kept open for their subfolders
-  int held_ = 0;  // folders kept open for their subfolders
+  int keep_;                     // folders that may be kept open for their subfolders
+  std::vector<Anchor> anchors_;  // the top, then the folders kept open, outermost first
   SeenFiles seen_;
 };
 
@@ -132,8 +161,7 @@ void WalkOneFolderAtATime(DirectoryLister& lister, std::string& path,
   // besides those kept for their subfolders.
   const int keep = lister.SearchDescriptorBudget() - 3;
   path.reserve(kMaxSearchPathBytes + 1);
-  Walk walk(*reader, list, pump, path, top.device, mounts, keep);
-  walk.WalkFolder(guard, mounts.Below(""), Walk::Anchor{top.id, path.size()});
+  Walk(*reader, list, pump, path, top, mounts, keep).WalkFolder(top.id, mounts.Below(""));
 }
 
 }  // namespace

@@ -12,14 +12,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -627,6 +632,109 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{1, {}, {}}, CloseCase{2, {"/r/a.txt"}, {"/r/"}},
                       CloseCase{3, {"/r/a.txt", "/r/s/b.txt"}, {"/r/", "/r/s/"}}));
 
+// A file system that lets only a few folders be open at once: a folder
+// refused for want of descriptors is opened again once some are free,
+// never skipped, by either walk, however deep the tree.
+TEST(TextFileSearch, BothWalksOpenAgainAFolderRefusedForWantOfDescriptors) {
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  std::string deep = "/r";
+  for (int level = 0; level < 12; ++level) {
+    deep += "/d" + std::to_string(level);
+    fs.AddFile(deep + "/t.txt", 2000);
+    expected.push_back(deep + "/t.txt");
+    fs.AddFile(deep + "-side/u.txt", 2000);
+    expected.push_back(deep + "-side/u.txt");
+  }
+  fs.descriptorLimit = 3;
+  const auto found = SearchBothWays(fs, "/r");
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+            std::set<std::string>(expected.begin(), expected.end()));
+  EXPECT_EQ(found.size(), expected.size());
+  EXPECT_GT(fs.refusedForDescriptors, 0) << "the limit was never met";
+  EXPECT_LE(fs.MostOpenFolders(), 3);
+}
+
+// A fault of the program in one of the pool's threads reaches the caller's
+// thread, where the window reports it, rather than ending the search with
+// part of the list.
+TEST(TextFileSearch, RaisesAWorkersFailureOnTheCallersThread) {
+  FakeDirectoryLister fs;
+  for (int i = 0; i < 20; ++i) fs.AddFile("/r/f" + std::to_string(i) + "/t.txt", 2000);
+  fs.onOpen = [](const std::string& folder) {
+    if (folder == "/r/f7/") throw std::logic_error("a fault in a worker");
+  };
+  fs.workers = 3;
+  RecordingPump pump;
+  std::vector<std::string> list;
+  EXPECT_THROW(FindQuestionTexts(fs, "/r", list, pump), std::logic_error);
+  EXPECT_THAT(list, IsEmpty());
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+// A thread that runs out of memory does not end the start-up: the walk
+// that needs far less finds every text instead.
+TEST(TextFileSearch, FindsEveryTextWhenAWorkerRunsOutOfMemory) {
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20; ++i) {
+    expected.push_back("/r/f" + std::to_string(i) + "/t.txt");
+    fs.AddFile(expected.back(), 2000);
+  }
+  bool failed = false;
+  fs.onOpen = [&](const std::string& folder) {
+    if (folder == "/r/f7/" && !failed) {
+      failed = true;
+      throw std::bad_alloc();
+    }
+  };
+  fs.workers = 3;
+  EXPECT_EQ(Search(fs, "/r"), expected);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+// A worker blocked in the kernel (on a share whose server is gone) does
+// not hold up a close of the window: the search ends at once, and the
+// worker, once it returns, finds everything it uses still there.
+TEST(TextFileSearch, EndsAtOnceAfterACloseWhileAWorkerIsBlockedAndLeavesItSafe) {
+  auto fs = std::make_unique<FakeDirectoryLister>();
+  for (int i = 0; i < 20; ++i) fs->AddFile("/r/f" + std::to_string(i) + "/t.txt", 2000);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool blocked = false, released = false;
+  fs->onOpen = [&](const std::string& folder) {
+    if (folder != "/r/f3/") return;
+    std::unique_lock<std::mutex> lock(mutex);
+    blocked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  };
+  fs->workers = 3;
+  RecordingPump pump;
+  pump.onPump = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (blocked) pump.closeAt = pump.pumps;
+  };
+  std::vector<std::string> list;
+  const auto start = std::chrono::steady_clock::now();
+  FindQuestionTexts(*fs, "/r", list, pump);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2)) << "the close waited for the blocked worker";
+  EXPECT_THAT(list, IsEmpty());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(blocked);
+    released = true;
+    changed.notify_all();
+  }
+  // The worker now finishes its folder and leaves; the fake must outlive it.
+  for (int i = 0; i < 500 && fs->OpenFolders() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(fs->OpenFolders(), 0) << "the abandoned worker left folders open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 // --- The pool of workers against the one-folder walk (real file system) ---
 
 int OpenDescriptors() {
@@ -826,6 +934,35 @@ TEST(TextFileSearch, BothWalksFindEverythingInATreeDeeperAndWiderThanTheirDescri
     EXPECT_EQ(one.size(), expected.size()) << "limit " << soft;
     EXPECT_EQ(underLimit(kSearchWorkers, soft), one) << "limit " << soft;
   }
+}
+
+// The process's address space in bytes, as the kernel counts it for
+// RLIMIT_AS.
+std::size_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Under a limit on the address space that leaves room for a few threads'
+// stacks but not for the whole pool's, nor for an arena of the C library
+// per thread, the threads that cannot start are done without, and every
+// text is found.
+TEST(TextFileSearch, FindsEveryTextUnderALimitOnTheAddressSpace) {
+  TempTree tree(InMemory());
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j)
+      tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+  const auto one = SearchWith(1, tree.Root());
+  ASSERT_EQ(one.size(), 1600u);
+  const auto found = LinesFromChild([&] {
+    PosixDirectoryLister lister;  // made first, as the game does, so the arenas are set
+    const struct rlimit limit { AddressSpace() + (40u << 20), AddressSpace() + (40u << 20) };
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::vector<std::string>{"setrlimit failed"};
+    return Search(lister, tree.Root());
+  });
+  EXPECT_EQ(found, one);
 }
 
 TEST(TextFileSearch, GivesAFileReachedByTwoPathsOnceAtTheFirstInTheWalksOrder) {
