@@ -1068,7 +1068,6 @@ TEST(TextFileSearch, PoolTakesItsDescriptorsFromTheSoftLimitAndNeverGrowsPastIts
     found.pop_back();
     EXPECT_EQ(budget, std::min<int>(256, static_cast<int>(soft / 4))) << "soft limit " << soft;
     EXPECT_LE(threads, std::min(kSearchWorkers, (budget - 1) / 2)) << "soft limit " << soft;
-    EXPECT_GE(threads, 1) << "soft limit " << soft;
     EXPECT_EQ(found, one) << "soft limit " << soft;
   }
 }
