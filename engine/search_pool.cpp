@@ -79,7 +79,7 @@ struct PoolState {
   const int top;
   const std::uint64_t device;
   const ForeignMounts mounts;
-  const int keep;            // folders that may be kept open for their subfolders
+  std::atomic<int> keep;     // folders that may be kept open for their subfolders
   std::atomic<int> held{0};  // folders kept open for their subfolders
   Node root;
 
@@ -213,7 +213,7 @@ bool ListNode(PoolState& s, FolderReader& reader, Node& node) {
   if (opened.device != s.device) return true;
   ReadNode(s, reader, opened.id, node);
   if (node.subfolders.empty()) return true;
-  if (s.held.fetch_add(1, std::memory_order_relaxed) < s.keep) {
+  if (s.held.fetch_add(1, std::memory_order_relaxed) < s.keep.load(std::memory_order_relaxed)) {
     KeepForSubfolders(node, folder.Release());
   } else {
     s.held.fetch_sub(1, std::memory_order_relaxed);
@@ -226,15 +226,25 @@ bool ListNode(PoolState& s, FolderReader& reader, Node& node) {
 // lock.
 void WalkFolders(PoolState& s, FolderReader& reader) {
   std::vector<Node*> mine;  // the folder listed next last
+  std::size_t refused = 0;  // folders refused one after the other
   for (int attempt = 0; !s.stop.load(std::memory_order_relaxed);) {
     if (mine.empty() && !TakeShared(s, mine)) return;
     Node& node = *mine.back();
+    mine.pop_back();
     if (!ListNode(s, reader, node)) {
-      PauseForDescriptors(attempt++);
+      // No descriptor free: keep no more folders open, and try the others
+      // first, whose openings close the folders kept open for them; wait
+      // once all were refused in turn.
+      s.keep.store(0, std::memory_order_relaxed);
+      mine.insert(mine.begin(), &node);
+      if (++refused >= mine.size()) {
+        PauseForDescriptors(attempt++);
+        refused = 0;
+      }
       continue;
     }
     attempt = 0;
-    mine.pop_back();
+    refused = 0;
     if (node.subfolders.empty()) continue;
     // The subfolders in the order of their inodes, the lowest taken first:
     // on a cold start the disk then reads the inode tables in one sweep

@@ -646,13 +646,13 @@ TEST(TextFileSearch, BothWalksOpenAgainAFolderRefusedForWantOfDescriptors) {
     fs.AddFile(deep + "-side/u.txt", 2000);
     expected.push_back(deep + "-side/u.txt");
   }
-  fs.descriptorLimit = 3;
+  fs.descriptorLimit = 2;
   const auto found = SearchBothWays(fs, "/r");
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
             std::set<std::string>(expected.begin(), expected.end()));
   EXPECT_EQ(found.size(), expected.size());
   EXPECT_GT(fs.refusedForDescriptors, 0) << "the limit was never met";
-  EXPECT_LE(fs.MostOpenFolders(), 3);
+  EXPECT_LE(fs.MostOpenFolders(), 2);
 }
 
 // A fault of the program in one of the pool's threads reaches the caller's
