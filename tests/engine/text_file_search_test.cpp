@@ -1011,19 +1011,26 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// Folders that take a while each to open (a slow disk), so that the walk
+// lasts far longer than the pool takes to start, also under a sanitizer.
 TEST(TextFileSearch, KeepsHandlingTheWindowsEventsWhileTheWorkersRun) {
-  TempTree tree(InMemory());
-  for (int i = 0; i < 100; ++i)
-    for (int j = 0; j < 200; ++j) tree.Folder("f" + std::to_string(i) + "/g" + std::to_string(j));
-  PosixDirectoryLister lister;
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 60; ++i) {
+    expected.push_back("/r/f" + std::to_string(i) + "/t.txt");
+    fs.AddFile(expected.back(), 2000);
+  }
+  fs.onOpen = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  fs.workers = 3;
   RecordingPump pump;
   std::vector<std::thread::id> threads;
   pump.onPump = [&] { threads.push_back(std::this_thread::get_id()); };
   std::vector<std::string> list;
-  FindQuestionTexts(lister, tree.Root(), list, pump);
-  // Once before the walk and then at its own pace while the 20000 folders
-  // are read, always on the caller's thread.
-  EXPECT_GE(pump.pumps, 2);
+  FindQuestionTexts(fs, "/r", list, pump);
+  EXPECT_EQ(list, expected);
+  // Once before the walk and then at its own pace while the folders are
+  // read (60 times 3 ms, on 3 workers), always on the caller's thread.
+  EXPECT_GE(pump.pumps, 5);
   for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
