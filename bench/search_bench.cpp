@@ -1,11 +1,10 @@
-// search_bench ROOT [--list] [--qt-pump] [--workers N] [--first N]
+// search_bench ROOT [--list] [--qt-pump] [--workers N]
 //
 // Runs the start-up search on ROOT once and prints how many texts it found
 // and how long the search took. --workers 1 walks one folder at a time on
 // the calling thread; by default the game's pool reads the folders.
-// --workers N caps the pool at N workers, --first N starts it with N (by
-// default as many as the cores); --first equal to --workers is a pool that
-// never grows. --list also prints each path found, one a
+// --workers N reads with a pool of N workers. --list also prints each path
+// found, one a
 // line in the search's order, on standard output (the count and time then go
 // to standard error). --qt-pump shows the game's own main window and lets it
 // handle its pending events once per folder, as the game does; without it
@@ -50,7 +49,7 @@ class NoPump : public pelorin::EventPump {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: search_bench ROOT [--list] [--qt-pump] [--workers N] [--first N]\n");
+  std::fprintf(stderr, "usage: search_bench ROOT [--list] [--qt-pump] [--workers N]\n");
   return 2;
 }
 
@@ -99,14 +98,11 @@ int main(int argc, char* argv[]) {
   bool list = false;
   bool qtPump = false;
   int workers = pelorin::kSearchWorkers;
-  int first = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--list") == 0)
       list = true;
     else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc)
       workers = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
-      first = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--qt-pump") == 0)
       qtPump = true;
     else if (root.empty())
@@ -136,7 +132,6 @@ int main(int argc, char* argv[]) {
 
   pelorin::PosixDirectoryLister lister;
   lister.SetSearchWorkers(workers);
-  lister.SetSearchFirstWorkers(first);
   std::vector<std::string> found;
   const auto start = std::chrono::steady_clock::now();
   pelorin::FindQuestionTexts(lister, root, found, *pump);

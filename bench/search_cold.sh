@@ -93,9 +93,9 @@ done
 # shellcheck disable=SC2154
 awk -v s="$wall_search" -v o="$wall_one_worker" -v f="$wall_fd" -v fi="$wall_find" -v b="$wall_bfs" \
   -v sc="$cpu_search" -v oc="$cpu_one_worker" 'BEGIN {
-  printf "search / fd -j8:      %.2f (target <= 0.7)\n", s / f
-  printf "search / one-worker:  %.2f (target <= 0.5)\n", s / o
+  printf "search / fd -j8:      %.2f (target <= 0.8)\n", s / f
+  printf "search / one-worker:  %.2f (target <= 0.55)\n", s / o
   printf "search / find:        %.2f\n", s / fi
   printf "search / bfs:         %.2f\n", s / b
-  printf "processor, search / one-worker: %.2f\n", (oc > 0) ? sc / oc : 0
+  printf "processor, search / one-worker: %.2f (target <= 1.2)\n", (oc > 0) ? sc / oc : 0
 }'

@@ -20,21 +20,23 @@
 // again, is skipped with everything below it; a listing failing part-way
 // ends that folder as if at its end. No file is ever opened.
 //
+// The folder descriptors the search holds, its threads' included, stay
+// within the lister's budget whatever the tree's depth and width, and all
+// are closed on return (except those of a thread left blocked in the
+// kernel after a close, which it closes when it returns); a folder refused
+// for want of descriptors is opened again once some may be free, never
+// skipped.
+//
 // Where the lister lets several folders be read at once (SearchWorkers),
-// workers read the folders while the caller's thread handles the window's
-// events: once before the walk, then every few milliseconds until it ends.
-// The walk starts with SearchFirstWorkers of them and adds one for each
-// folder read that waited on the disk (it took long, and the worker asked
-// the disk for blocks meanwhile), up to SearchWorkers; reads served from
-// memory never add one.
-// When a close was allowed meanwhile, the workers stop, are joined and what
-// the folders read so far hold is appended. The folder descriptors
-// the walk holds stay within the lister's budget, two a worker and one,
-// whatever the tree's depth and width, and all are closed on return. With
-// one worker the walk runs on the caller's thread, and the pump handles
-// events once before each folder's listing, folder included; when a close
-// was allowed meanwhile, the search ends at once. A failure of a worker is
-// raised on the caller's thread.
+// a pool of threads reads them (search_pool.h) while the caller's thread
+// handles the window's events: once before the walk, then every few
+// milliseconds until it ends; when a close was allowed meanwhile the
+// search ends at once and the list is left as it was. Where no thread can
+// be had, or the pool runs out of memory, the one-folder walk searches
+// instead: on the caller's thread, handling events once before each
+// folder's listing, folder included, and ending at once when a close was
+// allowed meanwhile. A failure of a thread is raised on the caller's
+// thread.
 
 #include <string>
 #include <vector>

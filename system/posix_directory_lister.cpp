@@ -2,18 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
+#include <linux/openat2.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/mount_table.h"
 #include "system/descriptor.h"
@@ -22,10 +25,12 @@
 namespace pelorin {
 namespace {
 
-// Large enough that most folders come in one block, small enough that one
-// buffer per depth stays cheap; readdir's 32 KiB-or-less blocks cost more
-// system calls on big folders.
+// Large enough that most folders come in one block; readdir's 32 KiB-or-less
+// blocks cost more system calls on big folders.
 constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
+// Arenas for the whole process: the pool's threads then share a few rather
+// than reserving one each.
+constexpr int kMallocArenas = 4;
 
 EntryKind KindOfType(unsigned char type) {
   switch (type) {
@@ -51,31 +56,90 @@ EntryKind KindOfMode(mode_t mode) {
 
 // O_NONBLOCK: should a pipe take a folder's name between listing and
 // opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+// Below the folder opened from, through no link and over no mount point:
+// a share mounted while the search runs is never entered, so never waited on.
+constexpr std::uint64_t kResolveBelow =
+    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
 
 // AT_STATX_DONT_SYNC: a network file system answers from what it holds
 // instead of asking a server that may be gone.
 constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 
-std::optional<EntryMetadata> DescribeAt(int folder, const char* name) {
-  struct statx st;
-  if (::statx(folder, name, kStatxFlags, STATX_TYPE | STATX_SIZE | STATX_INO, &st) != 0)
-    return std::nullopt;
-  return EntryMetadata{KindOfMode(st.stx_mode), static_cast<std::uint64_t>(st.stx_size),
-                       DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor),
-                       static_cast<std::uint64_t>(st.stx_ino)};
+std::atomic<bool> openat2Missing{false};
+
+OpenFolder Refused(int error) {
+  const bool wanting = error == EMFILE || error == ENFILE || error == ENOMEM;
+  return OpenFolder{wanting ? OpenFolder::Outcome::OutOfDescriptors
+                            : OpenFolder::Outcome::Unlistable};
 }
 
 // The opened folder's descriptor with its own device: a mount point's
 // listing entry still carries the type from the file system underneath.
-std::optional<OpenFolder> Opened(int fd) {
-  if (fd < 0) return std::nullopt;
+OpenFolder Opened(int fd) {
+  if (fd < 0) return Refused(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    return std::nullopt;
+    return Refused(error);
   }
-  return OpenFolder{fd, static_cast<std::uint64_t>(st.st_dev)};
+  return OpenFolder{OpenFolder::Outcome::Opened, fd, static_cast<std::uint64_t>(st.st_dev)};
+}
+
+// openat2 resolving below from; -1 with errno ENOSYS where the kernel lacks it.
+int OpenResolvedBelow(int from, const char* relative) {
+  if (openat2Missing.load(std::memory_order_relaxed)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct open_how how {};
+  how.flags = kFolderFlags;
+  how.resolve = kResolveBelow;
+  const long fd = ::syscall(SYS_openat2, from, relative, &how, sizeof how);
+  if (fd < 0 && errno == ENOSYS) openat2Missing.store(true, std::memory_order_relaxed);
+  return static_cast<int>(fd);
+}
+
+// The folder called name in the open folder at, on device: a link, or a
+// mount point of another volume, is refused before it is opened, and the
+// device is compared again once it is. A bind mount of device itself is
+// entered, as the walks always have.
+OpenFolder OpenChildOn(int at, const char* name, std::uint64_t device) {
+  struct statx st;
+  if (::statx(at, name, kStatxFlags, STATX_TYPE, &st) != 0) return Refused(errno);
+  if (!S_ISDIR(st.stx_mode) || DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor) != device)
+    return OpenFolder{};
+  int fd = OpenResolvedBelow(at, name);
+  if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::openat(at, name, kFolderFlags);
+  const OpenFolder opened = Opened(fd);
+  if (opened.opened() && opened.device != device) {
+    ::close(opened.id);
+    return OpenFolder{};
+  }
+  return opened;
+}
+
+// relative one name at a time, each compared with from's device.
+OpenFolder OpenStepByStep(int from, const std::string& relative) {
+  struct stat top;
+  if (::fstat(from, &top) != 0) return Refused(errno);
+  const auto device = static_cast<std::uint64_t>(top.st_dev);
+  std::vector<char> names(relative.begin(), relative.end());
+  names.push_back('\0');
+  std::replace(names.begin(), names.end(), '/', '\0');
+  Descriptor held;
+  int at = from;
+  for (std::size_t start = 0; start + 1 < names.size();) {
+    const char* name = names.data() + start;
+    start += std::strlen(name) + 1;
+    const OpenFolder next = OpenChildOn(at, name, device);
+    if (!next.opened()) return next;
+    held.reset(next.id);
+    at = next.id;
+  }
+  return held.get() < 0 ? OpenFolder{}
+                        : OpenFolder{OpenFolder::Outcome::Opened, held.Release(), device};
 }
 
 // Folders are their descriptors, so that any thread's reader may use a
@@ -84,11 +148,15 @@ class PosixFolderReader final : public FolderReader {
  public:
   PosixFolderReader() : buffer_(new char[kBufferBytes]) {}
 
-  std::optional<OpenFolder> Open(const std::string& path) override {
-    return Opened(::open(path.c_str(), kFolderFlags));
+  OpenFolder Open(const std::string& path) override {
+    return Opened(::open(path.c_str(), kFolderFlags & ~O_NOFOLLOW));
   }
-  std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
-    return Opened(::openat(parent, name, kFolderFlags | O_NOFOLLOW));
+  // In one call where nothing is mounted on the way; one name at a time,
+  // where a mount point (perhaps of the searched volume itself) is.
+  OpenFolder OpenBelow(int from, const std::string& relative) override {
+    const int fd = OpenResolvedBelow(from, relative.c_str());
+    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS)) return Opened(fd);
+    return OpenStepByStep(from, relative);
   }
   EntryBatch NextBatch(int folder) override {
     entries_.clear();
@@ -101,13 +169,14 @@ class PosixFolderReader final : public FolderReader {
     return {entries_.data(), entries_.size()};
   }
   std::optional<EntryMetadata> Describe(int folder, const char* name) override {
-    return DescribeAt(folder, name);
+    struct statx st;
+    if (::statx(folder, name, kStatxFlags, STATX_TYPE | STATX_SIZE | STATX_INO, &st) != 0)
+      return std::nullopt;
+    return EntryMetadata{KindOfMode(st.stx_mode), static_cast<std::uint64_t>(st.stx_size),
+                         DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor),
+                         static_cast<std::uint64_t>(st.stx_ino)};
   }
   void Close(int folder) override { ::close(folder); }
-  long DiskReads() override {
-    struct rusage usage;
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
-  }
 
  private:
   std::unique_ptr<char[]> buffer_;
@@ -116,27 +185,15 @@ class PosixFolderReader final : public FolderReader {
 
 }  // namespace
 
-// The search's descriptors stay far under the process's limit, so that the
-// game's own files and the libraries' still open while it runs.
 PosixDirectoryLister::PosixDirectoryLister() {
+  ::mallopt(M_ARENA_MAX, kMallocArenas);
+  // The soft limit is the one the kernel enforces; the hard one only caps
+  // how far the soft may be raised.
   struct rlimit limit;
   rlim_t budget = 256;
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     budget = std::min<rlim_t>(budget, limit.rlim_cur / 4);
   descriptorBudget_ = budget < 1 ? 1 : static_cast<int>(budget);
-}
-
-PosixDirectoryLister::~PosixDirectoryLister() {
-  while (depth_ > 0) Close(depth_ - 1);
-}
-
-int PosixDirectoryLister::SearchFirstWorkers() const {
-  int first = firstWorkers_;
-  if (first == 0) {
-    cpu_set_t cores;
-    first = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-  }
-  return std::clamp(first, 1, workers_);
 }
 
 std::optional<std::uint64_t> PosixDirectoryLister::DeviceOf(const std::string& path) {
@@ -166,62 +223,8 @@ std::optional<std::string> PosixDirectoryLister::ResolvedPath(const std::string&
   return std::string(resolved);
 }
 
-std::optional<std::uint64_t> PosixDirectoryLister::DeviceOfEntry(int folder, const char* name) {
-  struct statx st;
-  if (::statx(levels_[folder].fd, name, kStatxFlags, STATX_TYPE, &st) != 0) return std::nullopt;
-  return DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor);
-}
-
-std::optional<OpenFolder> PosixDirectoryLister::Push(int fd) {
-  const auto opened = Opened(fd);
-  if (!opened) return std::nullopt;
-  if (static_cast<std::size_t>(depth_) == levels_.size()) levels_.emplace_back();
-  Level& level = levels_[depth_];
-  if (!level.buffer) level.buffer.reset(new char[kBufferBytes]);
-  level.fd = fd;
-  level.ended = false;
-  level.entries.clear();
-  return OpenFolder{depth_++, opened->device};
-}
-
-std::optional<OpenFolder> PosixDirectoryLister::Open(const std::string& path) {
-  return Push(::open(path.c_str(), kFolderFlags));
-}
-
-std::optional<OpenFolder> PosixDirectoryLister::OpenChild(int parent, const char* name) {
-  return Push(::openat(levels_[parent].fd, name, kFolderFlags | O_NOFOLLOW));
-}
-
-EntryBatch PosixDirectoryLister::NextBatch(int folder) {
-  Level& level = levels_[folder];
-  level.entries.clear();
-  if (level.ended) return {};
-  const long bytes = ::syscall(SYS_getdents64, level.fd, level.buffer.get(), kBufferBytes);
-  if (bytes <= 0) {
-    level.ended = true;
-    return {};
-  }
-  ForEachDirent(level.buffer.get(), bytes, [&level](const LinuxDirent64& d, const char* name) {
-    level.entries.push_back(DirectoryEntry{name, std::strlen(name), KindOfType(d.d_type),
-                                           static_cast<std::uint64_t>(d.d_ino)});
-  });
-  return {level.entries.data(), level.entries.size()};
-}
-
-std::optional<EntryMetadata> PosixDirectoryLister::Describe(int folder, const char* name) {
-  return DescribeAt(levels_[folder].fd, name);
-}
-
 std::unique_ptr<FolderReader> PosixDirectoryLister::NewFolderReader() {
   return std::make_unique<PosixFolderReader>();
-}
-
-void PosixDirectoryLister::Close(int folder) {
-  Level& level = levels_[folder];
-  if (level.fd >= 0) ::close(level.fd);
-  level.fd = -1;
-  level.entries.clear();
-  depth_ = folder;
 }
 
 }  // namespace pelorin

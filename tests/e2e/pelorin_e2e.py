@@ -1075,6 +1075,113 @@ def scenario_link_at_draw(screen, drive, args):
             g.kill()
 
 
+class MoveOnOpen:
+    """Moves the mount at staging to target the moment a folder is opened
+    (inotify IN_OPEN on the folder itself), from a thread of its own, and
+    tells whether a second folder was opened only after the move."""
+
+    IN_OPEN = 0x20
+    IN_ISDIR = 0x40000000
+    MS_MOVE = 8192
+
+    def __init__(self, trigger, later, staging, target):
+        import ctypes
+        import threading
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.ctypes = ctypes
+        self.fd = self.libc.inotify_init1(0)
+        self.trigger_wd = self.libc.inotify_add_watch(self.fd, os.fsencode(trigger), self.IN_OPEN)
+        self.later_wd = self.libc.inotify_add_watch(self.fd, os.fsencode(later), self.IN_OPEN)
+        if self.fd < 0 or self.trigger_wd < 0 or self.later_wd < 0:
+            raise Skipped("inotify: " + os.strerror(ctypes.get_errno()))
+        self.staging, self.target = staging, target
+        self.moved = None  # the error of the move, or "" once moved
+        self.later_after_move = None
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def folder_opens(self, blocking):
+        """The watch descriptors of the folders opened, as far as read."""
+        import select
+        if not blocking and not select.select([self.fd], [], [], 0)[0]:
+            return []
+        data = os.read(self.fd, 65536)
+        opened, offset = [], 0
+        while offset < len(data):
+            wd, mask, _, length = struct.unpack_from("iIII", data, offset)
+            if mask & self.IN_OPEN and mask & self.IN_ISDIR and length == 0:
+                opened.append(wd)
+            offset += 16 + length
+        return opened
+
+    def run(self):
+        while True:
+            opened = self.folder_opens(True)
+            if self.later_wd in opened:
+                self.later_after_move = False
+                return
+            if self.trigger_wd in opened:
+                break
+        if self.libc.mount(os.fsencode(self.staging), os.fsencode(self.target), None,
+                           self.MS_MOVE, None) != 0:
+            self.moved = os.strerror(self.ctypes.get_errno())
+            return
+        self.moved = ""
+        if self.later_wd in self.folder_opens(False):
+            self.later_after_move = False  # perhaps before the move: cannot tell
+            return
+        while self.later_wd not in self.folder_opens(True):
+            pass
+        self.later_after_move = True
+
+
+def scenario_mount_during_search(screen, drive, args):
+    """A network share whose server is gone (a FUSE file system that never
+    answers) is mounted inside the drive while the search runs: after the
+    search has read the table of mounts and started on the folder above,
+    before it opens the folder that holds the new mount point. The search
+    never opens the share and ends, and the window closes as usual."""
+    drive.install(args.game)
+    counts = put_one_character_texts(drive, kana=KANA[:2])
+    big = os.path.join(drive.root, "big")
+    sub = os.path.join(big, "sub")
+    target = os.path.join(sub, "share")
+    os.makedirs(target)
+    # Reading a folder of many names like texts takes the search a while
+    # before it opens the folders inside: time enough to mount the share.
+    for i in range(100000):
+        open(os.path.join(big, "n%d.txt" % i), "wb").close()
+    staging = tempfile.mkdtemp(prefix="pelorin-e2e-staging.")
+    share = HangingMount(staging, os.path.join(screen.shots_dir, "mount_during_search-fuse.log"))
+    try:
+        mover = MoveOnOpen(big, sub, staging, target)
+        game = Game(screen, drive)
+        wait_ready(game)
+        log("ok: the search ended and enabled 問題文")
+        mover.thread.join(timeout=5)
+        check(mover.moved == "", "the share was moved into the drive during the search (%r)"
+              % mover.moved)
+        share.path = target
+        check(mover.later_after_move is True,
+              "the folder holding the share was opened after the share was mounted")
+        check(share.requests() == [],
+              "the hanging file system got no request (it got %r)" % share.requests())
+        screen.shot("ready")
+        first, score = play_known_question(game, counts, 0)
+        finish_question(game, MSG_USED_UP_CHOOSE)
+        second, score = play_known_question(game, counts, score)
+        check(second != first, "the second text is the drive's other text")
+        end_with_no_text_left(game)
+        game.close_window()
+        check(game.wait_exit() == 0, "closing ends the game normally")
+        check(share.requests() == [], "the share was never touched in the whole game")
+    finally:
+        # The server first: a game waiting on it cannot even be killed.
+        share.close()
+        for g in screen.games:
+            g.kill()
+
+
 SCENARIOS = {
     "close_during_search": scenario_close_during_search,
     "no_texts": scenario_no_texts,
@@ -1084,6 +1191,7 @@ SCENARIOS = {
     "foreign_mounts": scenario_foreign_mounts,
     "grown_text": scenario_grown_text,
     "link_at_draw": scenario_link_at_draw,
+    "mount_during_search": scenario_mount_during_search,
 }
 
 

@@ -16,12 +16,16 @@
 // The table of mounts lists every Mount except those made unlisted, with
 // their paths as given; paths resolve to themselves.
 //
-// With workers above 1 the search reads the tree through FolderReaders,
-// from that many threads; the fake then serialises every call, and its
-// folders opened by readers may be closed in any order, each once.
+// The search reads the tree through FolderReaders, from as many threads as
+// workers says (3 unless set: the pool, as the game searches); the fake
+// serialises every call, and its folders may be closed in any order, each
+// once. OpenBelow, like the system's, follows no link and is refused a
+// folder on another device on the way, but opens the last folder whatever
+// its device: the search compares that itself.
 
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +61,7 @@ class FakeDirectoryLister : public DirectoryLister {
   }
   // unlisted: missing from the table of mounts (as a btrfs subvolume is).
   void Mount(const std::string& folder, std::uint64_t device, bool unlisted = false) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     devices_[Key(folder)] = device;
     if (!unlisted) table_.push_back(MountLine(Key(folder), device));
   }
@@ -72,18 +77,32 @@ class FakeDirectoryLister : public DirectoryLister {
   // When true the listing reports every kind as Unknown, as some file
   // systems do; Describe still tells.
   bool hideKinds = false;
-  // SearchWorkers; above 1 the search reads through readers.
-  int workers = 1;
-  // SearchDescriptorBudget: folders a reading pool keeps open.
-  int descriptorBudget = 0;
+  // SearchWorkers; above 1 the search reads through a pool of threads.
+  int workers = 3;
+  // SearchDescriptorBudget.
+  int descriptorBudget = 64;
+  // Folders that may be open at once; an opening past it is refused for
+  // want of descriptors (0: no limit).
+  int descriptorLimit = 0;
 
   // --- What the tests look at ---
   std::vector<std::string> openAttempts;  // every folder asked to open, ending in "/"
   std::vector<std::string> described;     // every entry whose metadata was read
-  // Runs when a folder is asked to open, before anything else happens.
+  // Runs when a folder is asked to open, before anything else happens, on
+  // the thread that asks and outside the fake's lock: it may wait or throw.
   std::function<void(const std::string&)> onOpen;
-  // Folders open now, through the lister and its readers.
-  int OpenFolders() const { return static_cast<int>(open_.size() + shared_.size()); }
+  // Folders open now.
+  int OpenFolders() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(shared_.size());
+  }
+  // The most folders that were open at once.
+  int MostOpenFolders() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return mostOpen_;
+  }
+  // Openings refused for want of descriptors.
+  int refusedForDescriptors = 0;
 
   // --- DirectoryLister ---
   std::optional<std::string> MountInfo() override {
@@ -98,34 +117,10 @@ class FakeDirectoryLister : public DirectoryLister {
     return path;
   }
 
-  std::optional<std::uint64_t> DeviceOfEntry(int folder, const char* name) override {
-    const std::string key = Join(Listing(folder).key, name);
-    if (!nodes_.count(key)) return std::nullopt;
-    return DeviceFor(key);
-  }
-
   std::optional<std::uint64_t> DeviceOf(const std::string& path) override {
     const auto it = nodes_.find(Key(path));
     if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return std::nullopt;
     return DeviceFor(it->first);
-  }
-
-  std::optional<OpenFolder> Open(const std::string& path) override { return OpenKey(Key(path)); }
-
-  std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
-    return OpenKey(Join(Listing(parent).key, name));
-  }
-
-  EntryBatch NextBatch(int folder) override { return Fill(Listing(folder)); }
-
-  std::optional<EntryMetadata> Describe(int folder, const char* name) override {
-    return DescribeKey(Join(Listing(folder).key, name), name);
-  }
-
-  void Close(int folder) override {
-    if (open_.empty() || folder != static_cast<int>(open_.size()) - 1)
-      throw std::logic_error("folders closed out of order");
-    open_.pop_back();
   }
 
   int SearchWorkers() const override { return workers; }
@@ -152,13 +147,28 @@ class FakeDirectoryLister : public DirectoryLister {
   class Reader final : public FolderReader {
    public:
     explicit Reader(FakeDirectoryLister& fs) : fs_(fs) {}
-    std::optional<OpenFolder> Open(const std::string& path) override {
-      const std::lock_guard<std::mutex> lock(fs_.mutex_);
-      return fs_.OpenShared(Key(path));
-    }
-    std::optional<OpenFolder> OpenChild(int parent, const char* name) override {
-      const std::lock_guard<std::mutex> lock(fs_.mutex_);
-      return fs_.OpenShared(Join(fs_.SharedListing(parent).key, name));
+    OpenFolder Open(const std::string& path) override { return fs_.OpenShared(Key(path)); }
+    OpenFolder OpenBelow(int from, const std::string& relative) override {
+      std::string key;
+      std::uint64_t device = 0;
+      {
+        const std::lock_guard<std::mutex> lock(fs_.mutex_);
+        key = fs_.SharedListing(from).key;
+        device = fs_.DeviceFor(key);
+        for (std::size_t start = 0; start <= relative.size();) {
+          std::size_t end = relative.find('/', start);
+          if (end == std::string::npos) end = relative.size();
+          key = Join(key, relative.substr(start, end - start));
+          start = end + 1;
+          if (start > relative.size()) break;
+          // On the way: neither a link nor another device is passed.
+          const auto it = fs_.nodes_.find(key);
+          if (it == fs_.nodes_.end() || it->second.kind != EntryKind::Folder ||
+              fs_.DeviceFor(key) != device)
+            return OpenFolder{};
+        }
+      }
+      return fs_.OpenShared(key);
     }
     EntryBatch NextBatch(int folder) override {
       const std::lock_guard<std::mutex> lock(fs_.mutex_);
@@ -173,7 +183,6 @@ class FakeDirectoryLister : public DirectoryLister {
       if (fs_.shared_.erase(folder) == 0)
         throw std::logic_error("folder closed twice or never open");
     }
-    long DiskReads() override { return 0; }
 
    private:
     FakeDirectoryLister& fs_;
@@ -256,30 +265,31 @@ class FakeDirectoryLister : public DirectoryLister {
     }
   }
 
-  // Whether the folder at key can be opened, its "." included.
+  // Whether the folder at key can be opened; under the lock.
   bool Openable(const std::string& key) {
-    openAttempts.push_back(key == "/" ? key : key + "/");
-    if (onOpen) onOpen(openAttempts.back());
     const auto it = nodes_.find(key);
     if (it == nodes_.end() || it->second.kind != EntryKind::Folder) return false;
     const auto fail = failAfter_.find(key);
     return fail == failAfter_.end() || fail->second != kAtOpen;
   }
 
-  std::optional<OpenFolder> OpenKey(const std::string& key) {
-    if (!Openable(key)) return std::nullopt;
-    open_.push_back(OpenListing{key, 0, {}});
-    return OpenFolder{static_cast<int>(open_.size()) - 1, DeviceFor(key)};
-  }
-
-  // A reader's opening: "." is the folder itself again.
-  std::optional<OpenFolder> OpenShared(std::string key) {
-    if (key.size() >= 2 && key.compare(key.size() - 2, 2, "/.") == 0)
-      key = key.size() == 2 ? "/" : key.substr(0, key.size() - 2);
-    if (!Openable(key)) return std::nullopt;
+  OpenFolder OpenShared(const std::string& key) {
+    const std::string shown = key == "/" ? key : key + "/";
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      openAttempts.push_back(shown);
+    }
+    if (onOpen) onOpen(shown);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (descriptorLimit > 0 && static_cast<int>(shared_.size()) >= descriptorLimit) {
+      ++refusedForDescriptors;
+      return OpenFolder{OpenFolder::Outcome::OutOfDescriptors};
+    }
+    if (!Openable(key)) return OpenFolder{};
     const int id = nextShared_++;
     shared_[id] = OpenListing{key, 0, {}};
-    return OpenFolder{id, DeviceFor(key)};
+    mostOpen_ = std::max(mostOpen_, static_cast<int>(shared_.size()));
+    return OpenFolder{OpenFolder::Outcome::Opened, id, DeviceFor(key)};
   }
 
   OpenListing& SharedListing(int folder) {
@@ -288,26 +298,18 @@ class FakeDirectoryLister : public DirectoryLister {
     return it->second;
   }
 
-  OpenListing& Listing(int folder) {
-    if (folder < 0 || folder >= static_cast<int>(open_.size()))
-      throw std::logic_error("folder not open");
-    return open_[folder];
-  }
-
   std::map<std::string, Node> nodes_{{"/", Node{}}};
   std::uint64_t lastInode_ = 1;
   std::map<std::string, std::size_t> failAfter_;
   std::map<std::string, std::uint64_t> devices_;
   std::vector<std::string> undescribable_;
   std::vector<std::string> table_;
-  // Growing moves the listings, but not their batches' storage, so a parent's
-  // batch stays valid while its subfolders are listed.
-  std::vector<OpenListing> open_;
   // The readers' folders, by id; a map keeps each one's batch in place
   // while others open and close.
   std::mutex mutex_;
   std::map<int, OpenListing> shared_;
   int nextShared_ = 0;
+  int mostOpen_ = 0;
 };
 
 }  // namespace pelorin::testing

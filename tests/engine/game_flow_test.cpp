@@ -547,6 +547,7 @@ TEST(StartUp, TheTickShowsTheLoadingTextWhileSearchingAndThenAsksForAText) {
 
 TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
   Game g;
+  g.directories.workers = 1;  // events handled before each folder, as counted here
   g.AddText("/texts/a.txt", VariedText());
   g.AddText("/more/b.txt", VariedText());
   g.view.onPump = [&] {

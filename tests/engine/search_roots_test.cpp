@@ -141,6 +141,7 @@ TEST_F(SecondRootTest, AnUnmarkedCopySearchesOnlyItsOwnVolume) {
 
 TEST_F(SecondRootTest, AWindowClosedDuringTheHomesSearchEndsTheStartUpQuietly) {
   folder.Mark();
+  directories.workers = 1;  // events handled before each folder's opening
   directories.AddFile(folder.App() + "help.txt", 2000);
   directories.AddFile("/home/alice/docs/story.txt", 2000);
   directories.onOpen = [this](const std::string& path) {

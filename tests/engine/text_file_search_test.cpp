@@ -12,18 +12,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/search_pool.h"
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/open_watch.h"
@@ -56,6 +62,28 @@ std::vector<std::string> Search(DirectoryLister& lister, const std::string& fold
   std::vector<std::string> list;
   FindQuestionTexts(lister, folder, list, pump);
   return list;
+}
+
+// What the one-folder walk finds, after checking that the pool finds the
+// same in the same order, opens and describes the same entries and leaves
+// nothing open; the fake's log then holds the one-folder walk's.
+std::vector<std::string> SearchBothWays(FakeDirectoryLister& fs, const std::string& folder) {
+  fs.openAttempts.clear();
+  fs.described.clear();
+  fs.workers = 3;
+  const auto pool = Search(fs, folder);
+  EXPECT_EQ(fs.OpenFolders(), 0) << "the pool left folders open";
+  const std::set<std::string> poolOpened(fs.openAttempts.begin(), fs.openAttempts.end());
+  const std::set<std::string> poolDescribed(fs.described.begin(), fs.described.end());
+  fs.openAttempts.clear();
+  fs.described.clear();
+  fs.workers = 1;
+  const auto one = Search(fs, folder);
+  EXPECT_EQ(fs.OpenFolders(), 0) << "the one-folder walk left folders open";
+  EXPECT_EQ(pool, one) << "the pool and the one-folder walk differ";
+  EXPECT_EQ(poolOpened, std::set<std::string>(fs.openAttempts.begin(), fs.openAttempts.end()));
+  EXPECT_EQ(poolDescribed, std::set<std::string>(fs.described.begin(), fs.described.end()));
+  return one;
 }
 
 // A folder tree on the real file system, removed at the end of the test.
@@ -397,10 +425,10 @@ TEST_P(ListingShape, GivesEachSubtreeWhereItsFolderCameInTheListing) {
   fs.AddFolder("/r/empty");
   fs.AddSymlink("/r/link.txt");
   fs.AddFile("/r/b.txt", 2000);
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/a.txt", "/r/sub/c.txt", "/r/sub/deeper/d.txt",
-                                            "/r/sub/e.txt", "/r/b.txt"));
+  EXPECT_THAT(
+      SearchBothWays(fs, "/r"),
+      ElementsAre("/r/a.txt", "/r/sub/c.txt", "/r/sub/deeper/d.txt", "/r/sub/e.txt", "/r/b.txt"));
   EXPECT_THAT(fs.openAttempts, ElementsAre("/r/", "/r/sub/", "/r/sub/deeper/", "/r/empty/"));
-  EXPECT_EQ(fs.OpenFolders(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFileSearch, ListingShape,
@@ -420,7 +448,7 @@ TEST(TextFileSearch, AsksForMetadataOnlyOfRegularFilesNamedLikeTexts) {
   fs.AddSymlink("/r/d.txt");
   fs.AddSpecial("/r/e.txt");
   fs.AddFile("/r/f.TXT", 2000);
-  Search(fs, "/r");
+  SearchBothWays(fs, "/r");
   EXPECT_THAT(fs.described, ElementsAre("/r/a.txt"));
 }
 
@@ -429,7 +457,7 @@ TEST(TextFileSearch, SkipsAFileWhoseMetadataIsGone) {
   fs.AddFile("/r/a.txt", 2000);
   fs.AddFile("/r/b.txt", 2000);
   fs.FailDescribe("/r/a.txt");
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/b.txt"));
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/b.txt"));
 }
 
 TEST(TextFileSearch, SkipsAnUnlistableFolderWithEverythingBelowIt) {
@@ -438,8 +466,7 @@ TEST(TextFileSearch, SkipsAnUnlistableFolderWithEverythingBelowIt) {
   fs.AddFile("/r/a/deeper/y.txt", 2000);
   fs.AddFile("/r/b/z.txt", 2000);
   fs.FailListing("/r/a");
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/b/z.txt"));
-  EXPECT_EQ(fs.OpenFolders(), 0);
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/b/z.txt"));
 }
 
 TEST(TextFileSearch, EndsAFolderWhoseListingFailsPartWayAndKeepsWhatItFound) {
@@ -449,16 +476,15 @@ TEST(TextFileSearch, EndsAFolderWhoseListingFailsPartWayAndKeepsWhatItFound) {
   fs.AddFile("/r/p/two.txt", 2000);
   fs.AddFile("/r/q.txt", 2000);
   fs.FailListingAfter("/r/p", 2);
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/p/one.txt", "/r/p/sub/s.txt", "/r/q.txt"));
-  EXPECT_EQ(fs.OpenFolders(), 0);
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/p/one.txt", "/r/p/sub/s.txt", "/r/q.txt"));
 }
 
 TEST(TextFileSearch, FindsNothingWhenTheStartFolderCannotBeListed) {
   FakeDirectoryLister fs;
   fs.AddFile("/r/a.txt", 2000);
   fs.FailListing("/r");
-  EXPECT_THAT(Search(fs, "/r"), IsEmpty());
-  EXPECT_THAT(Search(fs, "/missing"), IsEmpty());
+  EXPECT_THAT(SearchBothWays(fs, "/r"), IsEmpty());
+  EXPECT_THAT(SearchBothWays(fs, "/missing"), IsEmpty());
 }
 
 TEST(TextFileSearch, DoesNotEnterAFolderOnAnotherDeviceThatTheTableOfMountsMisses) {
@@ -468,9 +494,8 @@ TEST(TextFileSearch, DoesNotEnterAFolderOnAnotherDeviceThatTheTableOfMountsMisse
   fs.AddFile("/r/z.txt", 2000);
   fs.Mount("/r/mnt", 2, /*unlisted=*/true);
   fs.Mount("/r/mnt/back", 1, /*unlisted=*/true);
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/z.txt"));
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/z.txt"));
   EXPECT_THAT(fs.openAttempts, ElementsAre("/r/", "/r/mnt/"));
-  EXPECT_EQ(fs.OpenFolders(), 0);
 }
 
 struct MountCase {
@@ -478,7 +503,6 @@ struct MountCase {
   bool tableReadable;
   bool hideKinds;
   bool rootResolvable = true;
-  int workers = 1;
 };
 void PrintTo(const MountCase& c, std::ostream* os) { *os << c.label; }
 
@@ -491,8 +515,6 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   fs.mountTableReadable = GetParam().tableReadable;
   fs.hideKinds = GetParam().hideKinds;
   fs.pathsResolvable = GetParam().rootResolvable;
-  fs.workers = GetParam().workers;
-  fs.descriptorBudget = 8;
   fs.AddFile("/r/a.txt", 2000);
   fs.AddFile("/r/net/x.txt", 2000);
   fs.AddFile("/r/media/usb stick/y.txt", 2000);
@@ -508,23 +530,18 @@ TEST_P(MountPointsInTheTree, AreNeitherOpenedNorDescribedAndTheirFilesAreNotFoun
   fs.AddFolder("/elsewhere");
   fs.Mount("/elsewhere", 4);
 
-  EXPECT_THAT(Search(fs, "/r"),
+  EXPECT_THAT(SearchBothWays(fs, "/r"),
               ElementsAre("/r/a.txt", "/r/media/same/z.txt", "/r/media/plain/w.txt"));
-  EXPECT_THAT(std::set<std::string>(fs.openAttempts.begin(), fs.openAttempts.end()),
-              ElementsAre("/r/", "/r/media/", "/r/media/plain/", "/r/media/same/"));
-  if (GetParam().workers == 1) {
-    EXPECT_THAT(fs.openAttempts,
-                ElementsAre("/r/", "/r/media/", "/r/media/same/", "/r/media/plain/"));
-  }
-  for (const auto& path : fs.described) {
-    EXPECT_NE(path, "/r/net");
-    EXPECT_NE(path, "/r/media/usb stick");
-    // Without the table only a look that never asks the volume tells.
-    if (GetParam().tableReadable && GetParam().rootResolvable) {
+  EXPECT_THAT(fs.openAttempts,
+              ElementsAre("/r/", "/r/media/", "/r/media/same/", "/r/media/plain/"));
+  // Without the table only a look that never asks the volume tells.
+  if (GetParam().tableReadable && GetParam().rootResolvable) {
+    for (const auto& path : fs.described) {
+      EXPECT_NE(path, "/r/net");
+      EXPECT_NE(path, "/r/media/usb stick");
       EXPECT_NE(path, "/r/media/trap.txt");
     }
   }
-  EXPECT_EQ(fs.OpenFolders(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -533,9 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MountCase{"FromTheTableKindsNotListed", true, true},
                       MountCase{"WithoutTheTable", false, false},
                       MountCase{"WithoutTheTableKindsNotListed", false, true},
-                      MountCase{"WithoutTheRootsResolvedPath", true, false, false},
-                      MountCase{"FromTheTableByAPool", true, false, true, 3},
-                      MountCase{"FromTheTableKindsNotListedByAPool", true, true, true, 3}),
+                      MountCase{"WithoutTheRootsResolvedPath", true, false, false}),
     [](const ::testing::TestParamInfo<MountCase>& info) { return info.param.label; });
 
 TEST(TextFileSearch, SkipsMountPointsBelowItsStartButSearchesTheOneItStartsAt) {
@@ -543,12 +558,13 @@ TEST(TextFileSearch, SkipsMountPointsBelowItsStartButSearchesTheOneItStartsAt) {
   fs.AddFile("/home/alice/notes/a.txt", 2000);
   fs.AddFile("/home/alice/share/b.txt", 2000);
   fs.Mount("/home/alice/share", 2);
-  EXPECT_THAT(Search(fs, "/home/alice"), ElementsAre("/home/alice/notes/a.txt"));
-  EXPECT_THAT(Search(fs, "/home/alice/share"), ElementsAre("/home/alice/share/b.txt"));
+  EXPECT_THAT(SearchBothWays(fs, "/home/alice"), ElementsAre("/home/alice/notes/a.txt"));
+  EXPECT_THAT(SearchBothWays(fs, "/home/alice/share"), ElementsAre("/home/alice/share/b.txt"));
 }
 
 TEST(TextFileSearch, WritesOneSlashBetweenFolderAndNameAlsoAtTheTop) {
   FakeDirectoryLister fs;
+  fs.workers = 1;
   fs.AddFile("/x.txt", 2000);
   fs.AddFile("/home/y.txt", 2000);
   EXPECT_THAT(Search(fs, "/"), ElementsAre("/x.txt", "/home/y.txt"));
@@ -563,7 +579,7 @@ TEST(TextFileSearch, SkipsAFolderWhosePathIsTooLongToOpenAgain) {
   while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
   fs.AddFile(deep + "/x.txt", 2000);
   fs.AddFile("/r/y.txt", 2000);
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/y.txt"));
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/y.txt"));
   for (const auto& opened : fs.openAttempts) EXPECT_LT(opened.size(), 4096u);
 }
 
@@ -574,6 +590,7 @@ TEST(TextFileSearch, HandlesEventsOnceBeforeEachFoldersListingTheRootIncluded) {
   fs.AddFolder("/r/locked");
   fs.AddFolder("/r/c");
   fs.FailListing("/r/locked");
+  fs.workers = 1;
   std::vector<std::string> log;
   fs.onOpen = [&](const std::string& folder) { log.push_back(folder); };
   RecordingPump pump;
@@ -594,6 +611,7 @@ class CloseDuringSearch : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseDuringSearch, EndsTheWholeSearchAtOnce) {
   FakeDirectoryLister fs;
+  fs.workers = 1;
   fs.AddFile("/r/a.txt", 2000);
   fs.AddFile("/r/s/b.txt", 2000);
   fs.AddFile("/r/s/t/c.txt", 2000);
@@ -613,6 +631,109 @@ INSTANTIATE_TEST_SUITE_P(
     TextFileSearch, CloseDuringSearch,
     ::testing::Values(CloseCase{1, {}, {}}, CloseCase{2, {"/r/a.txt"}, {"/r/"}},
                       CloseCase{3, {"/r/a.txt", "/r/s/b.txt"}, {"/r/", "/r/s/"}}));
+
+// A file system that lets only a few folders be open at once: a folder
+// refused for want of descriptors is opened again once some are free,
+// never skipped, by either walk, however deep the tree.
+TEST(TextFileSearch, BothWalksOpenAgainAFolderRefusedForWantOfDescriptors) {
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  std::string deep = "/r";
+  for (int level = 0; level < 12; ++level) {
+    deep += "/d" + std::to_string(level);
+    fs.AddFile(deep + "/t.txt", 2000);
+    expected.push_back(deep + "/t.txt");
+    fs.AddFile(deep + "-side/u.txt", 2000);
+    expected.push_back(deep + "-side/u.txt");
+  }
+  fs.descriptorLimit = 2;
+  const auto found = SearchBothWays(fs, "/r");
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+            std::set<std::string>(expected.begin(), expected.end()));
+  EXPECT_EQ(found.size(), expected.size());
+  EXPECT_GT(fs.refusedForDescriptors, 0) << "the limit was never met";
+  EXPECT_LE(fs.MostOpenFolders(), 2);
+}
+
+// A fault of the program in one of the pool's threads reaches the caller's
+// thread, where the window reports it, rather than ending the search with
+// part of the list.
+TEST(TextFileSearch, RaisesAWorkersFailureOnTheCallersThread) {
+  FakeDirectoryLister fs;
+  for (int i = 0; i < 20; ++i) fs.AddFile("/r/f" + std::to_string(i) + "/t.txt", 2000);
+  fs.onOpen = [](const std::string& folder) {
+    if (folder == "/r/f7/") throw std::logic_error("a fault in a worker");
+  };
+  fs.workers = 3;
+  RecordingPump pump;
+  std::vector<std::string> list;
+  EXPECT_THROW(FindQuestionTexts(fs, "/r", list, pump), std::logic_error);
+  EXPECT_THAT(list, IsEmpty());
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+// A thread that runs out of memory does not end the start-up: the walk
+// that needs far less finds every text instead.
+TEST(TextFileSearch, FindsEveryTextWhenAWorkerRunsOutOfMemory) {
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20; ++i) {
+    expected.push_back("/r/f" + std::to_string(i) + "/t.txt");
+    fs.AddFile(expected.back(), 2000);
+  }
+  bool failed = false;
+  fs.onOpen = [&](const std::string& folder) {
+    if (folder == "/r/f7/" && !failed) {
+      failed = true;
+      throw std::bad_alloc();
+    }
+  };
+  fs.workers = 3;
+  EXPECT_EQ(Search(fs, "/r"), expected);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(fs.OpenFolders(), 0);
+}
+
+// A worker blocked in the kernel (on a share whose server is gone) does
+// not hold up a close of the window: the search ends at once, and the
+// worker, once it returns, finds everything it uses still there.
+TEST(TextFileSearch, EndsAtOnceAfterACloseWhileAWorkerIsBlockedAndLeavesItSafe) {
+  auto fs = std::make_unique<FakeDirectoryLister>();
+  for (int i = 0; i < 20; ++i) fs->AddFile("/r/f" + std::to_string(i) + "/t.txt", 2000);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool blocked = false, released = false;
+  fs->onOpen = [&](const std::string& folder) {
+    if (folder != "/r/f3/") return;
+    std::unique_lock<std::mutex> lock(mutex);
+    blocked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  };
+  fs->workers = 3;
+  RecordingPump pump;
+  pump.onPump = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (blocked) pump.closeAt = pump.pumps;
+  };
+  std::vector<std::string> list;
+  const auto start = std::chrono::steady_clock::now();
+  FindQuestionTexts(*fs, "/r", list, pump);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2)) << "the close waited for the blocked worker";
+  EXPECT_THAT(list, IsEmpty());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(blocked);
+    released = true;
+    changed.notify_all();
+  }
+  // The worker now finishes its folder and leaves; the fake must outlive it.
+  for (int i = 0; i < 500 && fs->OpenFolders() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(fs->OpenFolders(), 0) << "the abandoned worker left folders open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 // --- The pool of workers against the one-folder walk (real file system) ---
 
@@ -635,7 +756,6 @@ int Threads() {
 std::vector<std::string> SearchWith(int workers, const std::string& root, int budget = 0) {
   PosixDirectoryLister lister;
   lister.SetSearchWorkers(workers);
-  lister.SetSearchFirstWorkers(workers);
   if (budget > 0) lister.SetSearchDescriptorBudget(budget);
   return Search(lister, root);
 }
@@ -773,9 +893,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A comb as deep as a path allows with two names a level, and a folder of
 // many subfolders, searched by a process that may hold only a few dozen
-// descriptors: one open folder per level of depth would run out long before
-// the bottom.
-TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors) {
+// descriptors, or 16: one open folder per level of depth would run out long
+// before the bottom, and a pool whose threads' descriptors were not counted
+// would be refused folders and lose them.
+TEST(TextFileSearch, BothWalksFindEverythingInATreeDeeperAndWiderThanTheirDescriptors) {
   TempTree tree(InMemory());
   std::set<std::string> expected;
   // The spine first, then the side folders: the spine's folders are older,
@@ -796,9 +917,9 @@ TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors)
     tree.File(rel, 3000);
     expected.insert(tree.Path(rel));
   }
-  auto underLimit = [&](int workers) {
+  auto underLimit = [&](int workers, rlim_t soft) {
     return LinesFromChild([&] {
-      const struct rlimit limit { 64, 64 };
+      const struct rlimit limit { soft, soft };
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return std::vector<std::string>{"setrlimit failed"};
       const int before = OpenDescriptors();
@@ -807,11 +928,41 @@ TEST(TextFileSearch, PoolFindsEverythingInATreeDeeperAndWiderThanItsDescriptors)
       return found;
     });
   };
-  const auto pool = underLimit(kSearchWorkers);
-  EXPECT_EQ(std::set<std::string>(pool.begin(), pool.end()), expected);
-  EXPECT_EQ(pool.size(), expected.size());
-  // The same tree is beyond a walk that keeps every level's folder open.
-  EXPECT_LT(underLimit(1).size(), expected.size());
+  for (const rlim_t soft : {16, 32, 48, 64}) {
+    const auto one = underLimit(1, soft);
+    EXPECT_EQ(std::set<std::string>(one.begin(), one.end()), expected) << "limit " << soft;
+    EXPECT_EQ(one.size(), expected.size()) << "limit " << soft;
+    EXPECT_EQ(underLimit(kSearchWorkers, soft), one) << "limit " << soft;
+  }
+}
+
+// The process's address space in bytes, as the kernel counts it for
+// RLIMIT_AS.
+std::size_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Under a limit on the address space that leaves room for a few threads'
+// stacks but not for the whole pool's, nor for an arena of the C library
+// per thread, the threads that cannot start are done without, and every
+// text is found.
+TEST(TextFileSearch, FindsEveryTextUnderALimitOnTheAddressSpace) {
+  TempTree tree(InMemory());
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j)
+      tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
+  const auto one = SearchWith(1, tree.Root());
+  ASSERT_EQ(one.size(), 1600u);
+  const auto found = LinesFromChild([&] {
+    PosixDirectoryLister lister;  // made first, as the game does, so the arenas are set
+    const struct rlimit limit { AddressSpace() + (40u << 20), AddressSpace() + (40u << 20) };
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::vector<std::string>{"setrlimit failed"};
+    return Search(lister, tree.Root());
+  });
+  EXPECT_EQ(found, one);
 }
 
 TEST(TextFileSearch, GivesAFileReachedByTwoPathsOnceAtTheFirstInTheWalksOrder) {
@@ -854,198 +1005,122 @@ TEST(TextFileSearch, PoolEndsAtOnceWhenTheWindowClosesAndLeavesNothingRunningOrO
   std::vector<std::string> list;
   FindQuestionTexts(lister, tree.Root(), list, pump);
   EXPECT_EQ(pump.pumps, 2);
-  EXPECT_EQ(threadsWhileRunning, threads + lister.SearchFirstWorkers());
+  EXPECT_EQ(threadsWhileRunning, threads + PoolWorkers(lister));
   EXPECT_LT(list.size(), static_cast<std::size_t>(kTexts)) << "the walk went on to the end";
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// Folders that take a while each to open (a slow disk), so that the walk
+// lasts far longer than the pool takes to start, also under a sanitizer.
 TEST(TextFileSearch, KeepsHandlingTheWindowsEventsWhileTheWorkersRun) {
-  TempTree tree(InMemory());
-  for (int i = 0; i < 100; ++i)
-    for (int j = 0; j < 200; ++j) tree.Folder("f" + std::to_string(i) + "/g" + std::to_string(j));
-  PosixDirectoryLister lister;
+  FakeDirectoryLister fs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 60; ++i) {
+    expected.push_back("/r/f" + std::to_string(i) + "/t.txt");
+    fs.AddFile(expected.back(), 2000);
+  }
+  fs.onOpen = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  fs.workers = 3;
   RecordingPump pump;
   std::vector<std::thread::id> threads;
   pump.onPump = [&] { threads.push_back(std::this_thread::get_id()); };
   std::vector<std::string> list;
-  FindQuestionTexts(lister, tree.Root(), list, pump);
-  // Once before the walk and then at its own pace while the 20000 folders
-  // are read, always on the caller's thread.
-  EXPECT_GE(pump.pumps, 2);
+  FindQuestionTexts(fs, "/r", list, pump);
+  EXPECT_EQ(list, expected);
+  // Once before the walk and then at its own pace while the folders are
+  // read (60 times 3 ms, on 3 workers), always on the caller's thread.
+  EXPECT_GE(pump.pumps, 5);
   for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 // The most threads the process ran at any handling of events during a
-// search of root by a pool that starts with first workers and may grow to
-// most, and what the search found.
-struct PoolGrowth {
-  int extraThreads = 0;  // beyond the caller's own before the search
-  std::vector<std::string> found;
-};
-
-PoolGrowth SearchWatchingThreads(const std::string& root, int first, int most) {
-  PosixDirectoryLister lister;
-  lister.SetSearchWorkers(most);
-  lister.SetSearchFirstWorkers(first);
-  RecordingPump pump;
-  const int threads = Threads();
-  int highest = threads;
-  pump.onPump = [&] { highest = std::max(highest, Threads()); };
-  PoolGrowth growth;
-  FindQuestionTexts(lister, root, growth.found, pump);
-  growth.extraThreads = highest - threads;
-  return growth;
-}
-
-TEST(TextFileSearch, PoolStartsWithTheCoresItMayRunOnWithinItsCap) {
-  const auto lines = LinesFromChild([] {
-    std::vector<std::string> seen;
-    cpu_set_t all;
-    if (::sched_getaffinity(0, sizeof all, &all) != 0) return seen;
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
-    // The process allowed on one core, then two, then three, where it may.
-    for (std::size_t cores = 1; cores <= std::min<std::size_t>(3, cpus.size()); ++cores) {
-      cpu_set_t some;
-      CPU_ZERO(&some);
-      for (std::size_t i = 0; i < cores; ++i) CPU_SET(cpus[i], &some);
-      if (::sched_setaffinity(0, sizeof some, &some) != 0) return seen;
-      PosixDirectoryLister lister;
-      PosixDirectoryLister capped;
-      capped.SetSearchWorkers(1);
-      seen.push_back(std::to_string(cores) + " " + std::to_string(lister.SearchFirstWorkers()) +
-                     " " + std::to_string(capped.SearchFirstWorkers()));
-    }
-    return seen;
+// search of root by the game's pool, under a soft limit of open files and
+// an unchanged hard one, and what it found.
+std::vector<std::string> SearchWatchingThreadsUnder(rlim_t softLimit, const std::string& root) {
+  return LinesFromChild([&] {
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = softLimit;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::vector<std::string>{"setrlimit"};
+    PosixDirectoryLister lister;
+    RecordingPump pump;
+    const int threads = Threads();
+    int highest = threads;
+    pump.onPump = [&] { highest = std::max(highest, Threads()); };
+    std::vector<std::string> found;
+    FindQuestionTexts(lister, root, found, pump);
+    found.push_back(std::to_string(highest - threads));
+    found.push_back(std::to_string(lister.SearchDescriptorBudget()));
+    return found;
   });
-  ASSERT_FALSE(lines.empty());
-  for (const auto& line : lines) {
-    int cores = 0, first = 0, capped = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &cores, &first, &capped), 3) << line;
-    EXPECT_EQ(first, std::min(cores, kSearchWorkers)) << line;
-    EXPECT_EQ(capped, 1) << line;
-  }
-  PosixDirectoryLister set;
-  set.SetSearchWorkers(3);
-  set.SetSearchFirstWorkers(5);
-  EXPECT_EQ(set.SearchFirstWorkers(), 3);
-  set.SetSearchFirstWorkers(2);
-  EXPECT_EQ(set.SearchFirstWorkers(), 2);
 }
 
-TEST(TextFileSearch, PoolThatNeverWaitsOnADiskKeepsItsFirstWorkers) {
+// The kernel refuses descriptors past the soft limit, whatever the hard
+// one allows: the pool's threads and the folders they keep open are
+// counted within a quarter of it, and never more threads than the game's.
+TEST(TextFileSearch, PoolTakesItsDescriptorsFromTheSoftLimitAndNeverGrowsPastItsWorkers) {
   TempTree tree(InMemory());
-  for (int i = 0; i < 100; ++i)
-    for (int j = 0; j < 100; ++j)
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j)
       tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/t.txt", 2000);
   const auto one = SearchWith(1, tree.Root());
-  for (const int first : {1, 2}) {
-    const PoolGrowth growth = SearchWatchingThreads(tree.Root(), first, kSearchWorkers);
-    EXPECT_EQ(growth.extraThreads, first) << "first " << first;
-    EXPECT_EQ(growth.found, one);
+  ASSERT_EQ(one.size(), 3600u);
+  for (const rlim_t soft : {64, 1024}) {
+    auto found = SearchWatchingThreadsUnder(soft, tree.Root());
+    ASSERT_GE(found.size(), 2u) << found[0];
+    const int budget = std::stoi(found.back());
+    found.pop_back();
+    const int threads = std::stoi(found.back());
+    found.pop_back();
+    EXPECT_EQ(budget, std::min<int>(256, static_cast<int>(soft / 4))) << "soft limit " << soft;
+    EXPECT_LE(threads, std::min(kSearchWorkers, (budget - 1) / 2)) << "soft limit " << soft;
+    EXPECT_EQ(found, one) << "soft limit " << soft;
   }
 }
 
-// A file system in an image on the disk, mounted in a private mount
-// namespace and mounted again with the image's cached pages dropped, so
-// that every folder of it is read from the disk. Prints the folders' texts
-// found by a pool of first workers that may grow to most, then the most
-// workers seen, or "skip" and why.
-std::vector<std::string> SearchAFreshlyMountedDisk(int folders, int first, int most) {
-  return LinesFromChild([&]() -> std::vector<std::string> {
-    auto run = [](const std::string& command) {
-      return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    };
-    if (::geteuid() != 0) return {"skip mounting needs root"};
-    if (!run("command -v mkfs.ext4")) return {"skip no mkfs.ext4"};
-    if (::unshare(CLONE_NEWNS) != 0) return {std::string("skip unshare: ") + std::strerror(errno)};
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return {std::string("skip private mounts: ") + std::strerror(errno)};
-    TempTree place("/var/tmp");
-    const std::string image = place.Path("disk.img"), top = place.Path("top");
-    std::filesystem::create_directory(top);
-    if (!run("truncate -s 64M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))
-      return {"skip mkfs.ext4 failed"};
-    const std::string mount = "mount -o loop '" + image + "' '" + top + "'";
-    if (!run(mount)) return {"skip no loop device"};
-    for (int i = 0; i < folders; ++i) {
-      const std::string folder = top + "/d" + std::to_string(i);
-      std::filesystem::create_directory(folder);
-      std::ofstream(folder + "/t.txt") << std::string(2000, 'a');
-    }
-    if (!run("umount '" + top + "'")) return {"child failed: umount"};
-    const int fd = ::open(image.c_str(), O_RDONLY);
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-    if (!run(mount)) return {"child failed: mount again"};
-    PoolGrowth growth = SearchWatchingThreads(top, first, most);
-    run("umount '" + top + "'");
-    growth.found.push_back(std::to_string(growth.extraThreads));
-    return growth.found;
-  });
-}
-
-TEST(TextFileSearch, PoolAddsWorkersUpToItsCapWhileFolderReadsWaitOnTheDisk) {
-  constexpr int kFolders = 400;
-  auto lines = SearchAFreshlyMountedDisk(kFolders, 1, 4);
-  ASSERT_FALSE(lines.empty());
-  if (lines[0].rfind("skip ", 0) == 0) GTEST_SKIP() << lines[0].substr(5);
-  const int workers = std::stoi(lines.back());
-  lines.pop_back();
-  EXPECT_EQ(workers, 4);
-  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kFolders));
-  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
-}
-
-// Past its budget the pool reaches a folder again from the top, one name at
-// a time: a folder on the way that has become another volume's mount point
-// since it was listed ends the way there, before anything below it opens.
-TEST(TextFileSearch, PoolReachingAFolderAgainStopsAtAFolderOnTheWayNowOnAnotherDevice) {
+// A folder that becomes another volume's mount point after its parent was
+// listed, which the table of mounts read before the walk cannot name, is
+// refused once opened, before anything below it is opened.
+TEST(TextFileSearch, BothWalksStopAtAFolderMountedAfterTheWalkBegan) {
   FakeDirectoryLister fs;
-  fs.workers = 2;
-  fs.descriptorBudget = 0;
   fs.AddFile("/r/a/b/c/t.txt", 2000);
   fs.AddFile("/r/a/b/x.txt", 2000);
   fs.AddFile("/r/a/y.txt", 2000);
-  int opensOfB = 0;
   fs.onOpen = [&](const std::string& folder) {
-    if (folder == "/r/a/b/" && ++opensOfB == 2) fs.Mount("/r/a/b", 2, /*unlisted=*/true);
+    if (folder == "/r/a/b/") fs.Mount("/r/a/b", 2, /*unlisted=*/true);
   };
-  EXPECT_THAT(Search(fs, "/r"), ElementsAre("/r/a/b/x.txt", "/r/a/y.txt"));
-  EXPECT_EQ(opensOfB, 2);
-  EXPECT_THAT(fs.openAttempts, Not(Contains("/r/a/b/c/")));
-  EXPECT_EQ(fs.OpenFolders(), 0);
+  EXPECT_THAT(SearchBothWays(fs, "/r"), ElementsAre("/r/a/y.txt"));
+  EXPECT_THAT(fs.openAttempts, ElementsAre("/r/", "/r/a/", "/r/a/b/"));
 }
 
 // A reader opens folders only, never through a link, and what one reader
 // opened another lists and closes.
 TEST(TextFileSearch, FolderReaderOpensFoldersButNeitherLinksToThemNorFiles) {
   TempTree tree;
-  tree.File("real/t.txt", 2000);
+  tree.File("real/deeper/t.txt", 2000);
   ASSERT_EQ(::symlink(tree.Path("real").c_str(), tree.Path("link").c_str()), 0);
   struct stat top, text;
   ASSERT_EQ(::stat(tree.Root().c_str(), &top), 0);
-  ASSERT_EQ(::stat(tree.Path("real/t.txt").c_str(), &text), 0);
+  ASSERT_EQ(::stat(tree.Path("real/deeper/t.txt").c_str(), &text), 0);
   PosixDirectoryLister lister;
   const auto one = lister.NewFolderReader();
   const auto other = lister.NewFolderReader();
   ASSERT_TRUE(one && other);
   const int before = OpenDescriptors();
   const auto root = one->Open(tree.Root());
-  ASSERT_TRUE(root);
-  EXPECT_EQ(root->device, static_cast<std::uint64_t>(top.st_dev));
-  EXPECT_FALSE(one->OpenChild(root->id, "link"));
-  const auto link = one->Describe(root->id, "link");
+  ASSERT_TRUE(root.opened());
+  EXPECT_EQ(root.device, static_cast<std::uint64_t>(top.st_dev));
+  EXPECT_EQ(one->OpenBelow(root.id, "link").outcome, OpenFolder::Outcome::Unlistable);
+  EXPECT_EQ(one->OpenBelow(root.id, "link/deeper").outcome, OpenFolder::Outcome::Unlistable);
+  const auto link = one->Describe(root.id, "link");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->kind, EntryKind::SymbolicLink);
-  const auto real = one->OpenChild(root->id, "real");
-  ASSERT_TRUE(real);
-  EXPECT_FALSE(other->OpenChild(real->id, "t.txt"));
+  const auto real = one->OpenBelow(root.id, "real/deeper");
+  ASSERT_TRUE(real.opened());
+  EXPECT_FALSE(other->OpenBelow(real.id, "t.txt").opened());
   std::vector<std::string> names;
-  for (EntryBatch batch; (batch = other->NextBatch(real->id)).count != 0;)
+  for (EntryBatch batch; (batch = other->NextBatch(real.id)).count != 0;)
     for (std::size_t i = 0; i < batch.count; ++i) {
       const DirectoryEntry& e = batch.entries[i];
       names.emplace_back(e.name, e.length);
@@ -1055,38 +1130,45 @@ TEST(TextFileSearch, FolderReaderOpensFoldersButNeitherLinksToThemNorFiles) {
       }
     }
   EXPECT_THAT(names, UnorderedElementsAre(".", "..", "t.txt"));
-  other->Close(real->id);
-  other->Close(root->id);
+  other->Close(real.id);
+  other->Close(root.id);
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
 // --- Devices as the system reports them ---
 
-TEST(TextFileSearch, TellsAnEntrysDeviceAsStatDoesAlsoOfAMountPoint) {
+TEST(TextFileSearch, TellsAnEntrysDeviceAsStatDoesAlsoOfAMountPointAndNeverOpensOne) {
   PosixDirectoryLister lister;
-  const auto top = lister.Open("/");
-  ASSERT_TRUE(top);
+  const auto reader = lister.NewFolderReader();
+  const auto top = reader->Open("/");
+  ASSERT_TRUE(top.opened());
   struct stat rootInfo;
   ASSERT_EQ(::stat("/", &rootInfo), 0);
   int mountPoints = 0;
   for (const char* name : {"proc", "sys", "dev", "run", "tmp", "etc", "usr"}) {
     struct stat st;
     if (::lstat((std::string("/") + name).c_str(), &st) != 0) continue;
-    mountPoints += st.st_dev != rootInfo.st_dev;
-    EXPECT_EQ(lister.DeviceOfEntry(top->id, name), static_cast<std::uint64_t>(st.st_dev)) << name;
+    const bool mountPoint = st.st_dev != rootInfo.st_dev;
+    mountPoints += mountPoint;
+    const auto meta = reader->Describe(top.id, name);
+    ASSERT_TRUE(meta) << name;
+    EXPECT_EQ(meta->device, static_cast<std::uint64_t>(st.st_dev)) << name;
+    if (mountPoint) {
+      EXPECT_FALSE(reader->OpenBelow(top.id, name).opened()) << name;
+    }
   }
   struct stat hostname;
   if (::lstat("/etc/hostname", &hostname) == 0) {
-    const auto etc = lister.OpenChild(top->id, "etc");
-    ASSERT_TRUE(etc);
-    const auto meta = lister.Describe(etc->id, "hostname");
+    const auto etc = reader->OpenBelow(top.id, "etc");
+    ASSERT_TRUE(etc.opened());
+    const auto meta = reader->Describe(etc.id, "hostname");
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->device, static_cast<std::uint64_t>(hostname.st_dev));
     EXPECT_EQ(meta->inode, static_cast<std::uint64_t>(hostname.st_ino));
     EXPECT_EQ(meta->size, static_cast<std::uint64_t>(hostname.st_size));
-    lister.Close(etc->id);
+    reader->Close(etc.id);
   }
-  lister.Close(top->id);
+  reader->Close(top.id);
   if (mountPoints == 0) GTEST_SKIP() << "no mount point below / here";
 }
 
