@@ -15,7 +15,7 @@ PACKAGES := cmake make g++ pkgconf \
 	lintian man-db orca speech-dispatcher python3-speechd \
 	bfs fd-find clang-format clang-tidy
 
-.PHONY: all deps configure build game run test lint clean install package
+.PHONY: all deps configure build game run test check lint clean install package
 
 all: build
 
@@ -42,6 +42,13 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	JOBS=$(JOBS) scripts/lint.sh $(BUILD_DIR)
 	JOBS=$(JOBS) scripts/test-sanitized.sh
+
+# The quick lane: the engine, system and widget tests (ctest labels engine,
+# system and widgets) and only their programs; no end-to-end, package, fuzz
+# or sanitizer runs, and no lint. A few minutes once the first build is done.
+check: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target check_programs
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L '^(engine|system|widgets)$$'
 
 # The code's format (.clang-format) and clang-tidy's checks (.clang-tidy) on
 # every C++ file; clang-tidy needs the configured build's compile commands.

@@ -50,7 +50,9 @@ struct PhaseRow {
 
 // The table, one row a phase in the order of the enum. Its cells read
 // Off, On and Left (as left); the start button poses a question (Start) or
-// judges the answer (Judge).
+// judges the answer (Judge). A pass, and what follows a question, leave the
+// asked character's label as they find it: passed where no text was loaded,
+// it stays hidden instead of showing an empty square.
 struct PhaseTable {
   static constexpr Shows Off = Shows::Off;
   static constexpr Shows On = Shows::On;
@@ -73,9 +75,9 @@ struct PhaseTable {
       {Phase::Judging,           Off,  Judge,  Off, Off,  Off,   On,  On,   Off,    Off},
       {Phase::JudgedExact,       On,   Start,  On,  Off,  Off,   On,  On,   On,     Off},
       {Phase::JudgedNearOrWrong, On,   Start,  On,  Off,  Off,   On,  On,   On,     On},
-      {Phase::Passed,            On,   Start,  On,  On,   Off,   On,  On,   Off,    Off},
-      {Phase::OnlyThisText,      On,   Start,  Off, Left, Off,   On,  On,   Left,   Left},
-      {Phase::ThisTextUsedUp,    Off,  Start,  On,  Left, Off,   On,  On,   Left,   Left},
+      {Phase::Passed,            On,   Start,  On,  On,   Off,   On,  Left, Off,    Off},
+      {Phase::OnlyThisText,      On,   Start,  Off, Left, Off,   On,  Left, Left,   Left},
+      {Phase::ThisTextUsedUp,    Off,  Start,  On,  Left, Off,   On,  Left, Left,   Left},
       {Phase::GameOver,          Off,  Start,  On,  Left, Off,   On,  Left, Left,   Left},
       {Phase::TextNotLoaded,     Off,  Start,  On,  Left, Off,   On,  Off,  Off,    Off},
   }};

@@ -19,9 +19,11 @@ export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 generator=""
 [ -f "$dir/CMakeCache.txt" ] || generator="Unix Makefiles"
+# Warnings are errors here as in the main build, whatever an earlier
+# configuration of this folder said.
 cmake -S "$root" -B "$dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DPELORIN_WARNINGS_AS_ERRORS=ON
 # Only the test programs: not the game, the benchmarks or the packages.
 targets=$(cmake --build "$dir" --target help | sed -n 's/^\.\.\. \([A-Za-z0-9_]*\(_test\|_fuzz_replay\)\)$/\1/p')
 # shellcheck disable=SC2086
@@ -50,7 +52,8 @@ generator=""
 [ -f "$tsan_dir/CMakeCache.txt" ] || generator="Unix Makefiles"
 cmake -S "$root" -B "$tsan_dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$tsan -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="$tsan" \
-  -DPELORIN_BUILD_BENCHMARKS=OFF -DPELORIN_BUILD_FUZZ_REPLAYS=OFF >/dev/null
+  -DPELORIN_BUILD_BENCHMARKS=OFF -DPELORIN_BUILD_FUZZ_REPLAYS=OFF \
+  -DPELORIN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$tsan_dir" -j "$jobs" --target text_file_search_test
 tsan_log="$tsan_dir/tsan-tests.log"
 tsan_status=0

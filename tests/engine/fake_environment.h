@@ -4,17 +4,15 @@
 // disk's, and a scratch program folder on the real disk that may carry the
 // install mark.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "engine/record_location.h"
+#include "tests/engine/scratch_folder.h"
 
 namespace pelorin::testing {
 
@@ -40,26 +38,17 @@ class FakeEnvironment : public Environment {
 // everything below it at the end of the test.
 class ScratchProgramFolder {
  public:
-  ScratchProgramFolder() {
-    char name[] = "/tmp/pelorin-install-XXXXXX";
-    if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = name;
-    app_ = root_ + "/app/";
-    ::mkdir(app_.c_str(), 0755);
-  }
-  ~ScratchProgramFolder() { std::system(("rm -rf '" + root_ + "'").c_str()); }
-  ScratchProgramFolder(const ScratchProgramFolder&) = delete;
-  ScratchProgramFolder& operator=(const ScratchProgramFolder&) = delete;
+  ScratchProgramFolder() : app_(root_.path() + "/app/") { ::mkdir(app_.c_str(), 0755); }
 
   // Marks the program folder as installed, as the install step does.
   void Mark() const { std::ofstream(app_ + kInstallMarkName) << "installed\n"; }
 
-  const std::string& Root() const { return root_; }  // no final "/"
-  const std::string& App() const { return app_; }    // ends in "/"
+  const std::string& Root() const { return root_.path(); }  // no final "/"
+  const std::string& App() const { return app_; }           // ends in "/"
   std::string Executable() const { return app_ + "pelorin"; }
 
  private:
-  std::string root_;
+  ScratchFolder root_{"pelorin-install", "/tmp/"};
   std::string app_;
 };
 

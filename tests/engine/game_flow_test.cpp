@@ -6,12 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/messages.h"
 #include "engine/text_codec.h"
@@ -30,20 +33,6 @@ using testing::FakeRecordStore;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
 
-// Forty different characters: a question from it leaves plenty to ask.
-std::string VariedText() {
-  return "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり\r\n";
-}
-
-// A text that opens with character, times over; with the first position
-// drawn, that is the question. Thirty more keep the text in play after it.
-std::string TextOpeningWith(const std::string& character, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += character;
-  for (int i = 0; i < 30; ++i) text += "ぬ";
-  return text + "\r\n";
-}
-
 // Seeded draws, or the first of everything when firstAlways is set; counts
 // its seeding.
 class RecordingRandom : public RandomSource {
@@ -58,6 +47,81 @@ class RecordingRandom : public RandomSource {
   SeededRandom inner_{3};
 };
 
+// What the player sees of the commands, and of the labels that tell the
+// states of play apart.
+
+// The asked-character label: hidden, showing the character, or shown as its
+// square with no character in it (a pass takes the character, not the label).
+enum class Asked { Hidden, Character, Blank };
+
+// The start button's caption: "スタート" poses a question, "判定" judges.
+enum class Caption { Start, Judge, Other };
+
+struct Shown {
+  bool start;
+  Caption startCaption;
+  bool drawText, pass, answerBox, help;
+  Asked asked;
+  bool verdict;
+  bool notice;  // the label of the notices, and of the correct count after a judgement
+
+  friend bool operator==(const Shown& a, const Shown& b) {
+    return a.start == b.start && a.startCaption == b.startCaption && a.drawText == b.drawText &&
+           a.pass == b.pass && a.answerBox == b.answerBox && a.help == b.help &&
+           a.asked == b.asked && a.verdict == b.verdict && a.notice == b.notice;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    static constexpr const char* kCaptions[] = {"スタート", "判定", "another caption"};
+    static constexpr const char* kAsked[] = {"hidden", "character", "blank"};
+    return os << "start " << s.start << " '" << kCaptions[static_cast<int>(s.startCaption)]
+              << "', drawText " << s.drawText << ", pass " << s.pass << ", answerBox "
+              << s.answerBox << ", help " << s.help << ", asked "
+              << kAsked[static_cast<int>(s.asked)] << ", verdict " << s.verdict << ", notice "
+              << s.notice;
+  }
+};
+
+Caption CaptionOf(const std::u16string& caption) {
+  if (caption == u"スタート") return Caption::Start;
+  if (caption == u"判定") return Caption::Judge;
+  return Caption::Other;
+}
+
+Shown ShownOf(const FakeGameView& v) {
+  Asked asked = Asked::Hidden;
+  if (v.IsVisible(Label::AskedChar))
+    asked = v.Caption(Label::AskedChar).empty() ? Asked::Blank : Asked::Character;
+  return {v.IsEnabled(Control::StartButton),
+          CaptionOf(v.startCaption),
+          v.IsEnabled(Control::DrawTextButton),
+          v.IsEnabled(Control::PassButton),
+          v.IsEnabled(Control::AnswerBox),
+          v.IsEnabled(Control::HelpMenu),
+          asked,
+          v.IsVisible(Label::Verdict),
+          v.IsVisible(Label::Notice)};
+}
+
+// Forty different characters: a question from it leaves plenty to ask.
+std::string VariedText() {
+  return "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり\r\n";
+}
+
+// A text that opens with character, times over; with the first position
+// drawn, that is the question. Thirty more keep the text in play after it.
+std::string TextOpeningWith(const std::string& character, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += character;
+  for (int i = 0; i < 30; ++i) text += "ぬ";
+  return text + "\r\n";
+}
+
+// A text that one question uses up: twelve of its first character, and
+// too few others to serve again once they are gone.
+std::string TextUsedUpByOneQuestion() {
+  return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n";
+}
+
 // One game on fakes: the program lives in /game, texts are added under
 // /texts, and the whole tree is one volume.
 struct Game {
@@ -68,6 +132,9 @@ struct Game {
   FakeFileReader files;
   FakeRecordStore records;
   GameFlow flow{view, GameServices{random, directories, files, records, "/game/pelorin"}};
+  // What the window showed when the search first let events through, or the
+  // count first read the view, once CaptureInside has asked for it.
+  std::optional<Shown> seenInside;
 
   Game() {
     directories.AddFile("/game/pelorin", 500000);
@@ -105,399 +172,471 @@ struct Game {
       if (std::u16string(1, c) == flow.State().QuestionChar) ++n;
     return Utf8ToUtf16(std::to_string(n));
   }
-};
+  // Every later load of a question text into the view fails.
+  void ViewFailsToLoad() { view.failingPaths = {"/texts/a.txt", "/texts/b.txt", "/texts/c.txt"}; }
 
-// What the player sees of the commands and the labels that tell the states
-// apart.
-struct Controls {
-  bool start, drawText, pass, answerBox;
-  std::u16string startCaption;
-  bool asked, verdict, notice, help;
-
-  friend bool operator==(const Controls& a, const Controls& b) {
-    return a.start == b.start && a.drawText == b.drawText && a.pass == b.pass &&
-           a.answerBox == b.answerBox && a.startCaption == b.startCaption && a.asked == b.asked &&
-           a.verdict == b.verdict && a.notice == b.notice && a.help == b.help;
+  // The states a handler passes through: the search and the count.
+  void CaptureInside() {
+    const auto see = [this] {
+      if (!seenInside) seenInside = ShownOf(view);
+    };
+    view.onPump = see;
+    view.onReadText = see;
   }
-  friend std::ostream& operator<<(std::ostream& os, const Controls& c) {
-    return os << "start " << c.start << " '" << Utf16ToUtf8(c.startCaption) << "', drawText "
-              << c.drawText << ", pass " << c.pass << ", answerBox " << c.answerBox << ", asked "
-              << c.asked << ", verdict " << c.verdict << ", notice " << c.notice << ", help "
-              << c.help;
+  void StopCapturing() {
+    view.onPump = nullptr;
+    view.onReadText = nullptr;
   }
 };
 
-Controls ControlsOf(const FakeGameView& v) {
-  return {v.IsEnabled(Control::StartButton),
-          v.IsEnabled(Control::DrawTextButton),
-          v.IsEnabled(Control::PassButton),
-          v.IsEnabled(Control::AnswerBox),
-          v.startCaption,
-          v.IsVisible(Label::AskedChar),
-          v.IsVisible(Label::Verdict),
-          v.IsVisible(Label::Notice),
-          v.IsEnabled(Control::HelpMenu)};
-}
+// --- The states of play, as the rules of the game give them ---
 
-// The states of play and the controls each one shows.
-enum class Play {
-  Opened,
-  Searching,
-  NoTexts,
-  Ready,
-  QuestionPosed,
-  AnswerTyped,
-  Judging,
-  Judged,
-  Passed,
-  GameOver,
-  TextNotLoaded,
-};
+constexpr bool On = true;
+constexpr bool Off = false;
+constexpr Asked Hidden = Asked::Hidden;
+constexpr Asked Char = Asked::Character;
+constexpr Asked Blank = Asked::Blank;
+constexpr Caption kStart = Caption::Start;
+constexpr Caption kJudge = Caption::Judge;
 
-struct StateRow {
-  Play state;
+struct State {
   const char* name;
-  Controls controls;
+  Shown shown;
 };
 
-const std::u16string kStart = u"スタート";
-const std::u16string kJudge = u"判定";
+// On: enabled, or shown. The notice is the label that also gives the
+// correct count; Blank is the asked character's square without a character.
+// clang-format off
+//                                                        start  caption draw pass answer help asked   verdict notice
+constexpr State kOpened{"Opened",                        {Off,   kStart, Off, Off, Off,   Off, Hidden, Off,    On}};
+constexpr State kSearching{"Searching",                  {Off,   kStart, Off, Off, Off,   Off, Hidden, Off,    On}};
+constexpr State kNoTexts{"NoTexts",                      {Off,   kStart, Off, Off, Off,   Off, Hidden, Off,    On}};
+constexpr State kReady{"Ready",                          {Off,   kStart, On,  Off, Off,   On,  Hidden, Off,    On}};
+constexpr State kQuestionPosed{"QuestionPosed",          {Off,   kStart, Off, On,  On,    On,  Char,   Off,    Off}};
+// The answer typed: no positive answer read yet, then one read.
+constexpr State kAnswerTyped{"AnswerTyped",              {Off,   kStart, Off, Off, On,    On,  Char,   Off,    Off}};
+constexpr State kJudgeOffered{"AnswerTypedPositive",     {On,    kJudge, Off, Off, On,    On,  Char,   Off,    Off}};
+constexpr State kJudging{"Judging",                      {Off,   kJudge, Off, Off, Off,   On,  Char,   Off,    Off}};
+// The correct count shows after a near or wrong answer only.
+constexpr State kJudgedExact{"JudgedExact",              {On,    kStart, On,  Off, Off,   On,  Char,   On,     Off}};
+constexpr State kJudgedMissed{"JudgedNearOrWrong",       {On,    kStart, On,  Off, Off,   On,  Char,   On,     On}};
+constexpr State kPassed{"Passed",                        {On,    kStart, On,  On,  Off,   On,  Blank,  Off,    Off}};
+// Game over leaves the labels and the pass button as the last question did.
+constexpr State kGameOverExact{"GameOverAfterExact",     {Off,   kStart, On,  Off, Off,   On,  Char,   On,     Off}};
+constexpr State kGameOverMissed{"GameOverAfterMissed",   {Off,   kStart, On,  Off, Off,   On,  Char,   On,     On}};
+constexpr State kGameOverPassed{"GameOverAfterPass",     {Off,   kStart, On,  On,  Off,   On,  Blank,  Off,    Off}};
+// The pass stays on when the question before was passed.
+constexpr State kNotLoaded{"TextNotLoaded",              {Off,   kStart, On,  Off, Off,   On,  Hidden, Off,    Off}};
+constexpr State kNotLoadedPassed{"TextNotLoadedAfterPass", {Off, kStart, On,  On,  Off,   On,  Hidden, Off,    Off}};
+// After a question: only the current text can serve (the draw goes off), or
+// it is used up while others remain (the start goes off).
+constexpr State kJudgedOnlyText{"JudgedOnlyThisText",    {On,    kStart, Off, Off, Off,   On,  Char,   On,     Off}};
+constexpr State kJudgedUsedUp{"JudgedTextUsedUp",        {Off,   kStart, On,  Off, Off,   On,  Char,   On,     Off}};
+constexpr State kPassedOnlyText{"PassedOnlyThisText",    {On,    kStart, Off, On,  Off,   On,  Blank,  Off,    Off}};
+constexpr State kPassedUsedUp{"PassedTextUsedUp",        {Off,   kStart, On,  On,  Off,   On,  Blank,  Off,    Off}};
+// A pass never changes whether the asked character's label is shown: passed
+// again where no text was loaded, it stays hidden.
+constexpr State kPassedUnshown{"PassedLabelHidden",      {On,    kStart, On,  On,  Off,   On,  Hidden, Off,    Off}};
+constexpr State kPassedUnshownOnlyText{"PassedLabelHiddenOnlyThisText",
+                                                         {On,    kStart, Off, On,  Off,   On,  Hidden, Off,    Off}};
+constexpr State kPassedUnshownUsedUp{"PassedLabelHiddenTextUsedUp",
+                                                         {Off,   kStart, On,  On,  Off,   On,  Hidden, Off,    Off}};
+// clang-format on
 
-const StateRow kStates[] = {
-    {Play::Opened, "Opened", {false, false, false, false, kStart, false, false, true, false}},
-    {Play::Searching, "Searching", {false, false, false, false, kStart, false, false, true, false}},
-    {Play::NoTexts, "NoTexts", {false, false, false, false, kStart, false, false, true, false}},
-    {Play::Ready, "Ready", {false, true, false, false, kStart, false, false, true, true}},
-    {Play::QuestionPosed,
-     "QuestionPosed",
-     {false, false, true, true, kStart, true, false, false, true}},
-    {Play::AnswerTyped,
-     "AnswerTyped",
-     {true, false, false, true, kJudge, true, false, false, true}},
-    {Play::Judging, "Judging", {false, false, false, false, kJudge, true, false, false, true}},
-    {Play::Judged, "Judged", {true, true, false, false, kStart, true, true, false, true}},
-    {Play::Passed, "Passed", {true, true, true, false, kStart, true, false, false, true}},
-    {Play::GameOver, "GameOver", {false, true, false, false, kStart, true, true, false, true}},
-    {Play::TextNotLoaded,
-     "TextNotLoaded",
-     {false, true, false, false, kStart, false, false, false, true}},
+// A way into a state from a fresh game, and the state it leads to.
+struct Setup {
+  const char* name;
+  void (*arrange)(Game&);
+  const State* state;
 };
 
-const StateRow& RowOf(Play state) {
-  for (const StateRow& row : kStates)
-    if (row.state == state) return row;
-  throw std::logic_error("a state of play without a row in kStates");
+Shown Reach(Game& g, const Setup& setup) {
+  setup.arrange(g);
+  g.StopCapturing();
+  return g.seenInside ? *g.seenInside : ShownOf(g.view);
 }
 
-const Controls& Expected(Play state) { return RowOf(state).controls; }
-
-// Brings a fresh game into a state, and gives what the controls showed there.
-// A state passed through on the way (the search, the count) is seen by a hook
-// that runs inside it; Reach removes its hooks before it returns, so nothing
-// left in the game refers to this call's locals.
-Controls Reach(Game& g, Play state) {
-  std::optional<Controls> seen;
-  const auto seeOnce = [&] {
-    if (!seen) seen = ControlsOf(g.view);
-  };
-  switch (state) {
-    case Play::Opened:
-      g.flow.OnWindowCreated();
-      break;
-    case Play::Searching:
-      g.AddText("/texts/a.txt", VariedText());
-      g.view.onPump = seeOnce;
-      g.Start();
-      break;
-    case Play::NoTexts:
-      g.Start();
-      break;
-    case Play::Ready:
-      g.StartReady();
-      break;
-    case Play::QuestionPosed:
-      g.StartReady();
-      g.flow.OnDrawTextClicked();
-      break;
-    case Play::AnswerTyped:
-      g.StartReady();
-      g.flow.OnDrawTextClicked();
-      g.Answer(g.DecimalCount());
-      break;
-    case Play::Judging:
-      g.StartReady();
-      g.flow.OnDrawTextClicked();
-      g.Answer(u"7");
-      g.view.onReadText = seeOnce;
-      g.flow.OnStartClicked();
-      break;
-    case Play::Judged:
-      g.StartReady();
-      g.flow.OnDrawTextClicked();
-      g.JudgeExactly();
-      break;
-    case Play::Passed:
-      g.StartReady();
-      g.flow.OnDrawTextClicked();
-      g.flow.OnPassClicked();
-      break;
-    case Play::GameOver:
-      g.StartReady();
-      g.flow.State().QuestionNo = 10;
-      g.flow.OnDrawTextClicked();
-      g.JudgeExactly();
-      break;
-    case Play::TextNotLoaded:
-      g.StartReady();
-      g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.OnDrawTextClicked();
-      g.view.failingPaths.clear();
-      break;
-  }
-  g.view.onPump = nullptr;
-  g.view.onReadText = nullptr;
-  return seen ? *seen : ControlsOf(g.view);
+// A saved game at question 3 that the player resumes.
+void SaveAGameToResume(Game& g) {
+  g.records.record = GameRecord{3, 240, 500};
+  g.view.confirmAnswers = {Answer::Yes};
 }
 
-class EveryState : public ::testing::TestWithParam<StateRow> {};
+// The texts that decide what follows a question: two varied ones (the game
+// goes on), one only (only it can serve), one used up by a single question
+// beside another, and that one alone (nothing is left after it). Where a
+// text is used up, its first character is the one asked.
+void TheOnlyText(Game& g) {
+  g.AddText("/texts/a.txt", VariedText());
+  g.Start();
+}
+void AUsedUpTextAndAnother(Game& g) {
+  g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+  g.AddText("/texts/b.txt", VariedText());
+  g.random.firstAlways = true;
+  g.Start();
+}
+void TheLastText(Game& g) {
+  g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+  g.random.firstAlways = true;
+  g.Start();
+}
+void Draw(Game& g) { g.flow.OnDrawTextClicked(); }
+// The view fails to load the text drawn; later loads succeed again.
+void DrawFailingToLoad(Game& g) {
+  g.ViewFailsToLoad();
+  g.flow.OnDrawTextClicked();
+  g.view.failingPaths.clear();
+}
+void TypeTheCount(Game& g) { g.Answer(g.DecimalCount()); }
+void TypeAWrongCount(Game& g) { g.Answer(u"999"); }
+void AtQuestionTen(Game& g) {
+  g.StartReady();
+  g.flow.State().QuestionNo = 10;
+  Draw(g);
+}
+
+// clang-format off
+constexpr Setup kAtOpened{"Opened", [](Game& g) { g.flow.OnWindowCreated(); }, &kOpened};
+constexpr Setup kAtOpenedWithAText{"OpenedWithAText", [](Game& g) {
+  g.AddText("/texts/a.txt", VariedText());
+  g.flow.OnWindowCreated();
+}, &kOpened};
+constexpr Setup kAtOpenedWithASavedGame{"OpenedWithASavedGame", [](Game& g) {
+  SaveAGameToResume(g);
+  kAtOpenedWithAText.arrange(g);
+}, &kOpened};
+constexpr Setup kAtSearching{"Searching", [](Game& g) {
+  kAtOpenedWithAText.arrange(g);
+  g.CaptureInside();
+  g.flow.OnTimerTick();
+}, &kSearching};
+constexpr Setup kAtNoTexts{"NoTexts", [](Game& g) { g.Start(); }, &kNoTexts};
+constexpr Setup kAtReady{"Ready", [](Game& g) { g.StartReady(); }, &kReady};
+constexpr Setup kAtReadyResumed{"ReadyResumed", [](Game& g) {
+  SaveAGameToResume(g);
+  g.StartReady();
+}, &kReady};
+constexpr Setup kAtPosed{"QuestionPosed", [](Game& g) { g.StartReady(); Draw(g); }, &kQuestionPosed};
+constexpr Setup kAtPosedOnOnlyText{"QuestionPosedOnOnlyText", [](Game& g) {
+  TheOnlyText(g);
+  Draw(g);
+}, &kQuestionPosed};
+constexpr Setup kAtPosedOnUsedUpText{"QuestionPosedOnUsedUpText", [](Game& g) {
+  AUsedUpTextAndAnother(g);
+  Draw(g);
+}, &kQuestionPosed};
+constexpr Setup kAtPosedOnLastText{"QuestionPosedOnLastText", [](Game& g) {
+  TheLastText(g);
+  Draw(g);
+}, &kQuestionPosed};
+constexpr Setup kAtTypedZero{"TypedZero", [](Game& g) {
+  kAtPosed.arrange(g);
+  g.Answer(u"0");
+}, &kAnswerTyped};
+constexpr Setup kAtTypedNegative{"TypedNegative", [](Game& g) {
+  kAtPosed.arrange(g);
+  g.Answer(u"-3");
+}, &kAnswerTyped};
+// The letter is refused and the box emptied again.
+constexpr Setup kAtTypedLetter{"TypedLetter", [](Game& g) {
+  kAtPosed.arrange(g);
+  g.Answer(u"a");
+}, &kAnswerTyped};
+constexpr Setup kAtTypedCount{"TypedCount", [](Game& g) {
+  kAtPosed.arrange(g);
+  TypeTheCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtTypedWrong{"TypedWrong", [](Game& g) {
+  kAtPosed.arrange(g);
+  TypeAWrongCount(g);
+}, &kJudgeOffered};
+// A positive answer offers the judge even once deleted again.
+constexpr Setup kAtTypedAndDeleted{"TypedAndDeleted", [](Game& g) {
+  kAtTypedCount.arrange(g);
+  g.Answer(u"");
+}, &kJudgeOffered};
+constexpr Setup kAtTypedCountOnTen{"TypedCountOnQuestionTen", [](Game& g) {
+  AtQuestionTen(g);
+  TypeTheCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtTypedWrongOnTen{"TypedWrongOnQuestionTen", [](Game& g) {
+  AtQuestionTen(g);
+  TypeAWrongCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtTypedCountOnOnlyText{"TypedCountOnOnlyText", [](Game& g) {
+  kAtPosedOnOnlyText.arrange(g);
+  TypeTheCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtTypedCountOnUsedUpText{"TypedCountOnUsedUpText", [](Game& g) {
+  kAtPosedOnUsedUpText.arrange(g);
+  TypeTheCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtTypedCountOnLastText{"TypedCountOnLastText", [](Game& g) {
+  kAtPosedOnLastText.arrange(g);
+  TypeTheCount(g);
+}, &kJudgeOffered};
+constexpr Setup kAtJudging{"Judging", [](Game& g) {
+  kAtTypedCount.arrange(g);
+  g.CaptureInside();
+  g.flow.OnStartClicked();
+}, &kJudging};
+constexpr Setup kAtJudgedExact{"JudgedExact", [](Game& g) {
+  kAtTypedCount.arrange(g);
+  g.flow.OnStartClicked();
+}, &kJudgedExact};
+constexpr Setup kAtJudgedMissed{"JudgedNearOrWrong", [](Game& g) {
+  kAtTypedWrong.arrange(g);
+  g.flow.OnStartClicked();
+}, &kJudgedMissed};
+constexpr Setup kAtPassed{"Passed", [](Game& g) {
+  kAtPosed.arrange(g);
+  g.flow.OnPassClicked();
+}, &kPassed};
+constexpr Setup kAtGameOverExact{"GameOverAfterExact", [](Game& g) {
+  kAtTypedCountOnTen.arrange(g);
+  g.flow.OnStartClicked();
+}, &kGameOverExact};
+constexpr Setup kAtGameOverPassed{"GameOverAfterPass", [](Game& g) {
+  kAtPosedOnLastText.arrange(g);
+  g.flow.OnPassClicked();
+}, &kGameOverPassed};
+constexpr Setup kAtNotLoaded{"TextNotLoaded", [](Game& g) {
+  g.StartReady();
+  DrawFailingToLoad(g);
+}, &kNotLoaded};
+constexpr Setup kAtNotLoadedPassed{"TextNotLoadedAfterPass", [](Game& g) {
+  kAtPassed.arrange(g);
+  DrawFailingToLoad(g);
+}, &kNotLoadedPassed};
+// Three texts, so that a pass from here leaves others to draw.
+constexpr Setup kAtNotLoadedPassedAmongThree{"TextNotLoadedAfterPassAmongThree", [](Game& g) {
+  g.AddText("/texts/a.txt", VariedText());
+  g.AddText("/texts/b.txt", VariedText());
+  g.AddText("/texts/c.txt", VariedText());
+  g.Start();
+  Draw(g);
+  g.flow.OnPassClicked();
+  DrawFailingToLoad(g);
+}, &kNotLoadedPassed};
+// Two texts that one question uses up, both asking the same character, and
+// a third: the pass from here uses up the text that was not loaded.
+constexpr Setup kAtNotLoadedPassedOnUsedUpText{"TextNotLoadedAfterPassOnUsedUpText", [](Game& g) {
+  g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
+  g.AddText("/texts/b.txt", TextUsedUpByOneQuestion());
+  g.AddText("/texts/c.txt", VariedText());
+  g.random.firstAlways = true;
+  g.Start();
+  Draw(g);
+  g.flow.OnPassClicked();
+  DrawFailingToLoad(g);
+}, &kNotLoadedPassed};
+// clang-format on
+
+// Every way in that ends in its state (the search and the count are left
+// before their handler returns).
+const Setup* const kSettled[] = {
+    &kAtOpened,
+    &kAtOpenedWithAText,
+    &kAtOpenedWithASavedGame,
+    &kAtNoTexts,
+    &kAtReady,
+    &kAtReadyResumed,
+    &kAtPosed,
+    &kAtPosedOnOnlyText,
+    &kAtPosedOnUsedUpText,
+    &kAtPosedOnLastText,
+    &kAtTypedZero,
+    &kAtTypedNegative,
+    &kAtTypedLetter,
+    &kAtTypedCount,
+    &kAtTypedWrong,
+    &kAtTypedAndDeleted,
+    &kAtTypedCountOnTen,
+    &kAtTypedWrongOnTen,
+    &kAtTypedCountOnOnlyText,
+    &kAtTypedCountOnUsedUpText,
+    &kAtTypedCountOnLastText,
+    &kAtJudgedExact,
+    &kAtJudgedMissed,
+    &kAtPassed,
+    &kAtGameOverExact,
+    &kAtGameOverPassed,
+    &kAtNotLoaded,
+    &kAtNotLoadedPassed,
+    &kAtNotLoadedPassedAmongThree,
+    &kAtNotLoadedPassedOnUsedUpText,
+};
+
+std::string NameOf(const Setup* setup) { return setup->name; }
+void PrintTo(const Setup* setup, std::ostream* os) { *os << setup->name; }
+
+class EveryState : public ::testing::TestWithParam<const Setup*> {};
 
 TEST_P(EveryState, ShowsItsCommandsAndLabels) {
   Game g;
-  EXPECT_EQ(Reach(g, GetParam().state), GetParam().controls);
+  EXPECT_EQ(Reach(g, *GetParam()), GetParam()->state->shown) << GetParam()->state->name;
 }
 
-INSTANTIATE_TEST_SUITE_P(StatesOfPlay, EveryState, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settled, EveryState, ::testing::ValuesIn(kSettled),
+                         [](const auto& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(InsideAHandler, EveryState, ::testing::Values(&kAtSearching, &kAtJudging),
+                         [](const auto& info) { return NameOf(info.param); });
 
-enum class Event { Draw, Start, Pass, Type7, JudgeExactly, Enter, DrawViewFails };
+// --- The transitions between them ---
 
-struct Transition {
-  Play from;
-  Event event;
-  const char* eventName;
-  Play to;
+struct Event {
+  const char* name;
+  void (*fire)(Game&);
 };
 
-void Fire(Game& g, Event event) {
-  switch (event) {
-    case Event::Draw:
-      g.flow.OnDrawTextClicked();
-      break;
-    case Event::Start:
-      g.flow.OnStartClicked();
-      break;
-    case Event::Pass:
-      g.flow.OnPassClicked();
-      break;
-    case Event::Type7:
-      g.Answer(u"7");
-      break;
-    case Event::JudgeExactly:
-      g.JudgeExactly();
-      break;
-    case Event::Enter:
-      g.Answer(g.DecimalCount());
-      g.flow.OnEnterPressed();
-      break;
-    case Event::DrawViewFails:
-      g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-      g.flow.OnDrawTextClicked();
-      break;
-  }
+// clang-format off
+constexpr Event kTick{"Tick", [](Game& g) { g.flow.OnTimerTick(); }};
+constexpr Event kDraw{"Draw", Draw};
+// The draw reads no text: the pool tells the player, and nothing changes.
+constexpr Event kDrawNothing{"DrawNothingRead", [](Game& g) {
+  g.files.failure = std::make_exception_ptr(FileReadError("gone"));
+  g.flow.OnDrawTextClicked();
+}};
+constexpr Event kDrawNotLoaded{"DrawViewFails", DrawFailingToLoad};
+constexpr Event kStartEvent{"Start", [](Game& g) { g.flow.OnStartClicked(); }};
+constexpr Event kStartNotLoaded{"StartViewFails", [](Game& g) {
+  g.ViewFailsToLoad();
+  g.flow.OnStartClicked();
+}};
+constexpr Event kPass{"Pass", [](Game& g) { g.flow.OnPassClicked(); }};
+constexpr Event kType7{"Type7", [](Game& g) { g.Answer(u"7"); }};
+constexpr Event kType0{"Type0", [](Game& g) { g.Answer(u"0"); }};
+constexpr Event kTypeMinus3{"TypeMinus3", [](Game& g) { g.Answer(u"-3"); }};
+constexpr Event kTypeLetter{"TypeLetter", [](Game& g) { g.Answer(u"x"); }};
+constexpr Event kDelete{"Delete", [](Game& g) { g.Answer(u""); }};
+constexpr Event kEnter{"Enter", [](Game& g) { g.flow.OnEnterPressed(); }};
+// clang-format on
+
+struct Transition {
+  const Setup* from;
+  Event event;
+  const State* to;
+  const State* during = nullptr;  // a state the handler passes through
+};
+
+std::string NameOf(const Transition& t) {
+  return std::string(t.from->name) + "_" + t.event.name + "_" + t.to->name;
 }
+void PrintTo(const Transition& t, std::ostream* os) { *os << NameOf(t); }
+
+// Each row of the rules' table of transitions, for each state it starts
+// from; "unchanged" rows lead back to the state they start from.
+// clang-format off
+const Transition kTransitions[] = {
+    {&kAtOpenedWithAText, kTick, &kReady, &kSearching},
+    {&kAtOpened, kTick, &kNoTexts, &kSearching},
+    {&kAtOpenedWithASavedGame, kTick, &kReady, &kSearching},
+
+    {&kAtReady, kDraw, &kQuestionPosed},
+    {&kAtJudgedExact, kDraw, &kQuestionPosed},
+    {&kAtJudgedMissed, kDraw, &kQuestionPosed},
+    {&kAtPassed, kDraw, &kQuestionPosed},
+    {&kAtGameOverExact, kDraw, &kQuestionPosed},
+    {&kAtGameOverPassed, kDraw, &kQuestionPosed},
+    {&kAtNotLoaded, kDraw, &kQuestionPosed},
+    {&kAtNotLoadedPassed, kDraw, &kQuestionPosed},
+
+    {&kAtReady, kDrawNothing, &kReady},
+    {&kAtJudgedExact, kDrawNothing, &kJudgedExact},
+    {&kAtPassed, kDrawNothing, &kPassed},
+    {&kAtGameOverExact, kDrawNothing, &kGameOverExact},
+    {&kAtGameOverPassed, kDrawNothing, &kGameOverPassed},
+    {&kAtNotLoaded, kDrawNothing, &kNotLoaded},
+    {&kAtNotLoadedPassed, kDrawNothing, &kNotLoadedPassed},
+
+    {&kAtJudgedExact, kStartEvent, &kQuestionPosed},
+    {&kAtJudgedMissed, kStartEvent, &kQuestionPosed},
+    {&kAtPassed, kStartEvent, &kQuestionPosed},
+
+    {&kAtReady, kDrawNotLoaded, &kNotLoaded},
+    {&kAtJudgedExact, kDrawNotLoaded, &kNotLoaded},
+    {&kAtPassed, kDrawNotLoaded, &kNotLoadedPassed},
+    {&kAtGameOverExact, kDrawNotLoaded, &kNotLoaded},
+    {&kAtGameOverPassed, kDrawNotLoaded, &kNotLoadedPassed},
+    {&kAtNotLoaded, kDrawNotLoaded, &kNotLoaded},
+    {&kAtNotLoadedPassed, kDrawNotLoaded, &kNotLoadedPassed},
+    {&kAtJudgedExact, kStartNotLoaded, &kNotLoaded},
+    {&kAtPassed, kStartNotLoaded, &kNotLoadedPassed},
+
+    {&kAtPosed, kType7, &kJudgeOffered},
+    {&kAtPosed, kType0, &kAnswerTyped},
+    {&kAtPosed, kTypeMinus3, &kAnswerTyped},
+    {&kAtPosed, kTypeLetter, &kAnswerTyped},
+    {&kAtTypedNegative, kType7, &kJudgeOffered},
+    {&kAtTypedLetter, kType7, &kJudgeOffered},
+    {&kAtTypedCount, kDelete, &kJudgeOffered},
+    {&kAtTypedCount, kType0, &kJudgeOffered},
+    // The box is off and keeps the answer: a change offers nothing.
+    {&kAtJudgedExact, kType7, &kJudgedExact},
+
+    {&kAtPosed, kPass, &kPassed},
+
+    {&kAtTypedCount, kStartEvent, &kJudgedExact, &kJudging},
+    {&kAtTypedCount, kEnter, &kJudgedExact, &kJudging},
+    {&kAtTypedWrong, kStartEvent, &kJudgedMissed, &kJudging},
+    {&kAtTypedCountOnTen, kStartEvent, &kGameOverExact, &kJudging},
+    {&kAtTypedWrongOnTen, kEnter, &kGameOverMissed, &kJudging},
+
+    {&kAtTypedCountOnOnlyText, kStartEvent, &kJudgedOnlyText},
+    {&kAtTypedCountOnUsedUpText, kStartEvent, &kJudgedUsedUp},
+    {&kAtTypedCountOnLastText, kStartEvent, &kGameOverExact},
+    {&kAtPosedOnOnlyText, kPass, &kPassedOnlyText},
+    {&kAtPosedOnUsedUpText, kPass, &kPassedUsedUp},
+    {&kAtPosedOnLastText, kPass, &kGameOverPassed},
+
+    {&kAtPassed, kPass, &kPassed},
+    {&kAtGameOverPassed, kPass, &kGameOverPassed},
+    {&kAtNotLoadedPassed, kPass, &kPassedUnshownOnlyText},
+    {&kAtNotLoadedPassedAmongThree, kPass, &kPassedUnshown},
+    {&kAtNotLoadedPassedOnUsedUpText, kPass, &kPassedUnshownUsedUp},
+};
+// clang-format on
 
 class EveryTransition : public ::testing::TestWithParam<Transition> {};
 
 TEST_P(EveryTransition, LeadsToItsState) {
   const Transition& t = GetParam();
   Game g;
-  Reach(g, t.from);
-  Fire(g, t.event);
-  EXPECT_EQ(ControlsOf(g.view), Expected(t.to))
-      << RowOf(t.from).name << " --" << t.eventName << "--> " << RowOf(t.to).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    StatesOfPlay, EveryTransition,
-    ::testing::Values(
-        Transition{Play::Ready, Event::Draw, "draw", Play::QuestionPosed},
-        Transition{Play::Judged, Event::Draw, "draw", Play::QuestionPosed},
-        Transition{Play::Passed, Event::Draw, "draw", Play::QuestionPosed},
-        Transition{Play::GameOver, Event::Draw, "draw", Play::QuestionPosed},
-        Transition{Play::TextNotLoaded, Event::Draw, "draw", Play::QuestionPosed},
-        Transition{Play::Judged, Event::Start, "start", Play::QuestionPosed},
-        Transition{Play::Passed, Event::Start, "start", Play::QuestionPosed},
-        Transition{Play::Ready, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
-        Transition{Play::Judged, Event::DrawViewFails, "draw, view fails", Play::TextNotLoaded},
-        Transition{Play::QuestionPosed, Event::Type7, "type 7", Play::AnswerTyped},
-        Transition{Play::QuestionPosed, Event::Pass, "pass", Play::Passed},
-        Transition{Play::AnswerTyped, Event::Start, "start", Play::Judged},
-        Transition{Play::QuestionPosed, Event::JudgeExactly, "judge", Play::Judged},
-        Transition{Play::QuestionPosed, Event::Enter, "enter", Play::Judged}),
-    [](const auto& info) {
-      std::string name = std::string(RowOf(info.param.from).name) + "_" + info.param.eventName +
-                         "_" + RowOf(info.param.to).name;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
-
-// What the window shows against the phase table: after each step the flow
-// is in the phase named, and every command and label shows what that phase's
-// row gives it, or, where the row leaves it as it was, what it showed as the
-// phase began.
-struct ShownCell {
-  const char* name;
-  Shows PhaseRow::*cell;
-  bool (*shown)(const FakeGameView&);
-};
-
-const ShownCell kShownCells[] = {
-    {"start button", &PhaseRow::startButton,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::StartButton); }},
-    {"draw button", &PhaseRow::drawTextButton,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::DrawTextButton); }},
-    {"pass button", &PhaseRow::passButton,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::PassButton); }},
-    {"answer box", &PhaseRow::answerBox,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::AnswerBox); }},
-    {"help menu", &PhaseRow::helpMenu,
-     [](const FakeGameView& v) { return v.IsEnabled(Control::HelpMenu); }},
-    {"asked character", &PhaseRow::askedCharLabel,
-     [](const FakeGameView& v) { return v.IsVisible(Label::AskedChar); }},
-    {"verdict", &PhaseRow::verdictLabel,
-     [](const FakeGameView& v) { return v.IsVisible(Label::Verdict); }},
-    {"notice", &PhaseRow::noticeLabel,
-     [](const FakeGameView& v) { return v.IsVisible(Label::Notice); }},
-};
-
-struct PhaseStep {
-  const char* name;
-  std::function<void(Game&)> arrange;
-  std::function<void(Game&)> step;
-  Phase phase;
-  friend void PrintTo(const PhaseStep& s, std::ostream* os) { *os << s.name; }
-};
-
-class PhaseShown : public ::testing::TestWithParam<PhaseStep> {};
-
-TEST_P(PhaseShown, AsItsRowGivesIt) {
-  const PhaseStep& s = GetParam();
-  Game g;
-  s.arrange(g);
-  // What the phase found as it was shown: a step can pass through several.
-  FakeGameView before = g.view;
-  g.view.beforePhase = [&] { before = g.view; };
-  s.step(g);
-  g.view.beforePhase = nullptr;
-  ASSERT_EQ(g.flow.CurrentPhase(), s.phase);
-  const PhaseRow& row = RowOf(s.phase);
-  for (const ShownCell& c : kShownCells) {
-    const Shows cell = row.*c.cell;
-    const bool expected = cell == Shows::AsLeft ? c.shown(before) : cell == Shows::On;
-    EXPECT_EQ(c.shown(g.view), expected) << c.name;
+  Reach(g, *t.from);
+  ASSERT_EQ(ShownOf(g.view), t.from->state->shown) << "the way into " << t.from->state->name;
+  if (t.during) g.CaptureInside();
+  t.event.fire(g);
+  g.StopCapturing();
+  if (t.during) {
+    ASSERT_TRUE(g.seenInside) << "never passed through " << t.during->name;
+    EXPECT_EQ(*g.seenInside, t.during->shown) << "passing through " << t.during->name;
   }
-  EXPECT_EQ(g.view.startCaption, row.startCaption);
+  EXPECT_EQ(ShownOf(g.view), t.to->shown) << "ending in " << t.to->name;
 }
 
-// A text that one question uses up: twelve of its first character, and
-// too few others to serve again once they are gone.
-std::string TextUsedUpByOneQuestion() {
-  return "ねねねねねねねねねねねねあいうえおかきくけこさしすせそたちつてと\r\n";
+INSTANTIATE_TEST_SUITE_P(StatesOfPlay, EveryTransition, ::testing::ValuesIn(kTransitions),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// A request to close, in any state: the box only once a question has been
+// judged (or a game resumed), and Cancel leaves everything as it was.
+class CloseRequest : public ::testing::TestWithParam<const Setup*> {};
+
+TEST_P(CloseRequest, AsksOnlyPastQuestionOneAndCancelChangesNothing) {
+  Game g;
+  Reach(g, *GetParam());
+  const bool pastQuestionOne = g.flow.State().QuestionNo > 1;
+  const std::size_t boxes = g.view.boxes.size();
+  const std::size_t writes = g.records.writes.size();
+  g.view.confirmAnswers = {Answer::Cancel};
+  EXPECT_EQ(g.flow.OnCloseRequested(), !pastQuestionOne);
+  EXPECT_EQ(g.view.boxes.size(), boxes + (pastQuestionOne ? 1 : 0));
+  EXPECT_EQ(g.records.writes.size(), writes);
+  EXPECT_EQ(ShownOf(g.view), GetParam()->state->shown);
 }
 
-const auto kFrom = [](Play state) { return [state](Game& g) { Reach(g, state); }; };
-const auto kTyping = [](std::u16string typed) { return [typed](Game& g) { g.Answer(typed); }; };
-const auto kOnDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
-const auto kOnStart = [](Game& g) { g.flow.OnStartClicked(); };
-const auto kOnPass = [](Game& g) { g.flow.OnPassClicked(); };
-const auto kOnDrawFailing = [](Game& g) {
-  g.view.failingPaths = {"/texts/a.txt", "/texts/b.txt"};
-  g.flow.OnDrawTextClicked();
-};
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, PhaseShown,
-    ::testing::Values(
-        PhaseStep{"CreatedOpened", [](Game&) {}, [](Game& g) { g.flow.OnWindowCreated(); },
-                  Phase::Opened},
-        PhaseStep{"TickFindsNothing", kFrom(Play::Opened), [](Game& g) { g.flow.OnTimerTick(); },
-                  Phase::NoTexts},
-        PhaseStep{"TickFindsTexts",
-                  [](Game& g) {
-                    g.AddText("/texts/a.txt", VariedText());
-                    g.flow.OnWindowCreated();
-                  },
-                  [](Game& g) { g.flow.OnTimerTick(); }, Phase::Ready},
-        PhaseStep{"ReadyDraw", kFrom(Play::Ready), kOnDraw, Phase::QuestionPosed},
-        PhaseStep{"ReadyDrawFails", kFrom(Play::Ready), kOnDrawFailing, Phase::TextNotLoaded},
-        PhaseStep{"PosedTypeSeven", kFrom(Play::QuestionPosed), kTyping(u"7"), Phase::JudgeOffered},
-        PhaseStep{"PosedTypeZero", kFrom(Play::QuestionPosed), kTyping(u"0"), Phase::AnswerChanged},
-        PhaseStep{"PosedTypeALetter", kFrom(Play::QuestionPosed), kTyping(u"a"),
-                  Phase::AnswerChanged},
-        PhaseStep{"ChangedTypeSeven",
-                  [](Game& g) {
-                    Reach(g, Play::QuestionPosed);
-                    g.Answer(u"-3");
-                  },
-                  kTyping(u"7"), Phase::JudgeOffered},
-        PhaseStep{"OfferedEmptied", kFrom(Play::AnswerTyped), kTyping(u""), Phase::JudgeOffered},
-        PhaseStep{"OfferedJudgedExactly", kFrom(Play::AnswerTyped), kOnStart, Phase::JudgedExact},
-        PhaseStep{"OfferedJudgedWrong",
-                  [](Game& g) {
-                    Reach(g, Play::QuestionPosed);
-                    g.Answer(u"999");
-                  },
-                  kOnStart, Phase::JudgedNearOrWrong},
-        PhaseStep{"PosedPass", kFrom(Play::QuestionPosed), kOnPass, Phase::Passed},
-        PhaseStep{"PassedPass", kFrom(Play::Passed), kOnPass, Phase::Passed},
-        PhaseStep{"PassedStart", kFrom(Play::Passed), kOnStart, Phase::QuestionPosed},
-        PhaseStep{"PassedDrawFails", kFrom(Play::Passed), kOnDrawFailing, Phase::TextNotLoaded},
-        PhaseStep{"JudgedDrawFails", kFrom(Play::Judged), kOnDrawFailing, Phase::TextNotLoaded},
-        PhaseStep{"JudgedStart", kFrom(Play::Judged), kOnStart, Phase::QuestionPosed},
-        // The box is off and keeps the answer: a change offers nothing.
-        PhaseStep{"JudgedBoxChanged", kFrom(Play::Judged), kTyping(u"5"), Phase::JudgedExact},
-        PhaseStep{"TenthJudged", kFrom(Play::AnswerTyped),
-                  [](Game& g) {
-                    g.flow.State().QuestionNo = 10;
-                    g.flow.OnStartClicked();
-                  },
-                  Phase::GameOver},
-        PhaseStep{"GameOverDraw", kFrom(Play::GameOver), kOnDraw, Phase::QuestionPosed},
-        PhaseStep{"NotLoadedDraw", kFrom(Play::TextNotLoaded), kOnDraw, Phase::QuestionPosed},
-        PhaseStep{"JudgedOnTheOnlyText",
-                  [](Game& g) {
-                    g.AddText("/texts/a.txt", VariedText());
-                    g.Start();
-                    g.flow.OnDrawTextClicked();
-                  },
-                  [](Game& g) { g.JudgeExactly(); }, Phase::OnlyThisText},
-        PhaseStep{"PassedOnTheOnlyText",
-                  [](Game& g) {
-                    g.AddText("/texts/a.txt", VariedText());
-                    g.Start();
-                    g.flow.OnDrawTextClicked();
-                  },
-                  kOnPass, Phase::OnlyThisText},
-        PhaseStep{"JudgedTextUsedUp",
-                  [](Game& g) {
-                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
-                    g.AddText("/texts/b.txt", VariedText());
-                    g.random.firstAlways = true;
-                    g.Start();
-                    g.flow.OnDrawTextClicked();
-                  },
-                  [](Game& g) { g.JudgeExactly(); }, Phase::ThisTextUsedUp},
-        PhaseStep{"PassedTextUsedUp",
-                  [](Game& g) {
-                    g.AddText("/texts/a.txt", TextUsedUpByOneQuestion());
-                    g.AddText("/texts/b.txt", VariedText());
-                    g.random.firstAlways = true;
-                    g.Start();
-                    g.flow.OnDrawTextClicked();
-                  },
-                  kOnPass, Phase::ThisTextUsedUp}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InEveryState, CloseRequest, ::testing::ValuesIn(kSettled),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(StartUp, CreationShowsTheWelcomeTextAndTheHighScoreThenSeeds) {
   Game g;
@@ -566,9 +705,9 @@ TEST(StartUp, AWindowClosedDuringTheSearchEndsTheTickAtOnce) {
 
 TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
   Game g;
-  Reach(g, Play::QuestionPosed);
+  Reach(g, kAtPosed);
   g.Answer(u"7");
-  EXPECT_EQ(g.view.startCaption, kJudge);
+  EXPECT_EQ(g.view.startCaption, u"判定");
   EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
   EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
 }
@@ -576,9 +715,9 @@ TEST(Answering, APositiveNumberOffersTheJudgeAndEndsThePass) {
 TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
   for (const std::u16string typed : {u"0", u"-3"}) {
     Game g;
-    Reach(g, Play::QuestionPosed);
+    Reach(g, kAtPosed);
     g.Answer(typed);
-    EXPECT_EQ(g.view.startCaption, kStart);
+    EXPECT_EQ(g.view.startCaption, u"スタート");
     EXPECT_FALSE(g.view.IsEnabled(Control::StartButton));
     EXPECT_FALSE(g.view.IsEnabled(Control::PassButton));
     EXPECT_TRUE(g.view.boxes.empty());
@@ -587,7 +726,7 @@ TEST(Answering, ZeroOrANegativeNumberOffersNothingButEndsThePass) {
 
 TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
   Game g;
-  Reach(g, Play::QuestionPosed);
+  Reach(g, kAtPosed);
   g.view.answerFocused = false;
   g.Answer(u"a");
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
@@ -598,11 +737,11 @@ TEST(Answering, ALetterIsRefusedAndTheBoxIsEmptiedAndFocused) {
 
 TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
   Game g;
-  Reach(g, Play::QuestionPosed);
+  Reach(g, kAtPosed);
   g.Answer(u"7");
   g.Answer(u"");
   EXPECT_TRUE(g.view.IsEnabled(Control::StartButton));
-  EXPECT_EQ(g.view.startCaption, kJudge);
+  EXPECT_EQ(g.view.startCaption, u"判定");
   g.flow.OnEnterPressed();
   EXPECT_TRUE(g.view.IsEnabled(Control::AnswerBox));
   EXPECT_FALSE(g.view.IsVisible(Label::Verdict));
@@ -612,28 +751,28 @@ TEST(Answering, DeletingAnAnswerKeepsTheJudgeButEnterThenDoesNothing) {
 
 TEST(Answering, EnterWhileTheCaptionIsStartDoesNothing) {
   Game g;
-  Reach(g, Play::QuestionPosed);
+  Reach(g, kAtPosed);
   g.view.answer = u"7";
   g.flow.OnEnterPressed();
-  EXPECT_EQ(ControlsOf(g.view), Expected(Play::QuestionPosed));
+  EXPECT_EQ(ShownOf(g.view), kQuestionPosed.shown);
 }
 
 TEST(Judging, AnEmptiedBoxIsRefusedBeforeAnythingIsCounted) {
   Game g;
-  Reach(g, Play::AnswerTyped);
+  Reach(g, kAtTypedCount);
   g.view.answer.clear();
   const std::u16string before = g.view.viewText;
   g.flow.OnStartClicked();
   EXPECT_EQ(g.view.boxes, std::vector<std::u16string>{Info(text::kEnterNumber)});
   EXPECT_EQ(g.view.viewText, before);
-  EXPECT_EQ(ControlsOf(g.view), Expected(Play::AnswerTyped));
+  EXPECT_EQ(ShownOf(g.view), kJudgeOffered.shown);
   EXPECT_TRUE(g.view.answerFocused);
   EXPECT_EQ(g.flow.State().QuestionNo, 1);
 }
 
 TEST(Judging, TheNoticeIsShownWhileCountingAndErasedAfterTheVerdict) {
   Game g;
-  Reach(g, Play::AnswerTyped);
+  Reach(g, kAtTypedCount);
   bool shownWhileCounting = false;
   g.view.onReadText = [&] { shownWhileCounting = g.view.noticeShown; };
   g.flow.OnStartClicked();
@@ -735,7 +874,7 @@ TEST(Passing, LeavesTheNumberAndScoreEmptiesTheCharacterAndHintAndCanBeRepeated)
   EXPECT_EQ(g.view.Caption(Label::AskedChar), u"");
   EXPECT_EQ(g.view.Caption(Label::ReadingHint), u"");
   g.flow.OnPassClicked();
-  EXPECT_EQ(ControlsOf(g.view), Expected(Play::Passed));
+  EXPECT_EQ(ShownOf(g.view), kPassed.shown);
 }
 
 // What a new question shows, for a character with a reading hint and one
@@ -800,7 +939,7 @@ TEST(NewGame, EveryTextDrawnAtQuestionOneResetsTheScoreLabels) {
 
 TEST(NewGame, TheViewFailingToLoadLeavesNoQuestion) {
   Game g;
-  Reach(g, Play::TextNotLoaded);
+  Reach(g, kAtNotLoaded);
   EXPECT_THAT(g.view.boxes, ::testing::ElementsAre(Info(text::kCannotLoadView)));
   EXPECT_EQ(g.flow.State().QuestionChar, u"");
   EXPECT_EQ(g.view.Caption(Label::QuestionNumber), u"第1問");
@@ -1086,7 +1225,7 @@ TEST_P(Failures, AreHandledOnlyWhenExpected) {
   }
 }
 
-const auto kDraw = [](Game& g) { g.flow.OnDrawTextClicked(); };
+const auto kDrawing = [](Game& g) { g.flow.OnDrawTextClicked(); };
 const auto kEndGame = [](Game& g) {
   g.flow.State().QuestionNo = 10;
   g.flow.EndGame();
@@ -1098,33 +1237,33 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "UnreadableText",
             [](Game& g) { g.files.failure = std::make_exception_ptr(FileReadError("gone")); },
-            kDraw, true},
+            kDrawing, true},
         FailureCase{"TextThatCannotBeDecoded",
                     [](Game& g) {
                       g.files.failure = std::make_exception_ptr(
                           TextCodecError("code page 932 conversion is not available"));
                     },
-                    kDraw, true},
+                    kDrawing, true},
         FailureCase{"MemoryRunningOutInTheDraw",
                     [](Game& g) { g.files.failure = std::make_exception_ptr(std::bad_alloc()); },
-                    kDraw, true},
+                    kDrawing, true},
         FailureCase{
             "AFaultInTheDraw",
             [](Game& g) { g.files.failure = std::make_exception_ptr(std::logic_error("bug")); },
-            kDraw, false},
+            kDrawing, false},
         // A failure of the run time that says nothing of the text.
         FailureCase{
             "ARunTimeFaultInTheDraw",
             [](Game& g) { g.files.failure = std::make_exception_ptr(std::range_error("bug")); },
-            kDraw, false},
+            kDrawing, false},
         FailureCase{
             "ViewThatCannotLoad",
             [](Game& g) { g.view.loadFailure = std::make_exception_ptr(ViewLoadError("bad")); },
-            kDraw, true},
+            kDrawing, true},
         FailureCase{
             "AFaultInTheViewsLoad",
             [](Game& g) { g.view.loadFailure = std::make_exception_ptr(std::logic_error("bug")); },
-            kDraw, false},
+            kDrawing, false},
         FailureCase{"RecordThatCannotBeSaved", [](Game& g) { g.records.failWrites = true; },
                     kEndGame, true},
         FailureCase{"AFaultInTheSave",

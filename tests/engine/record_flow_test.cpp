@@ -10,10 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,6 +27,7 @@
 #include "system/posix_file_reader.h"
 #include "tests/engine/fake_game_view.h"
 #include "tests/engine/file_size_limit.h"
+#include "tests/engine/scratch_folder.h"
 
 namespace pelorin {
 
@@ -45,6 +43,7 @@ using ::testing::ElementsAre;
 using testing::FakeGameView;
 using testing::FileSizeLimit;
 using ::testing::Optional;
+using testing::ScratchFolder;
 
 std::u16string Info(std::u16string_view text) { return u"info: " + std::u16string(text); }
 
@@ -87,15 +86,10 @@ struct ProgramRun {
 class RecordFlowTest : public ::testing::Test {
  protected:
   RecordFlowTest() {
-    std::string pattern = ScratchParent() + "pelorin-record-flow-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    root_ = pattern;
-    app_ = root_ + "/app/";
     ::mkdir(app_.c_str(), 0755);
     // One question text the search can find.
     std::ofstream(app_ + "question.txt") << std::string(2000, 'a');
   }
-  ~RecordFlowTest() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   std::string DataFolder() const { return app_ + "data"; }
   std::string RecordPath() const { return app_ + "data/record.dat"; }
@@ -109,8 +103,8 @@ class RecordFlowTest : public ::testing::Test {
   }
   std::unique_ptr<ProgramRun> Start() { return Start(store_); }
 
-  std::string root_;
-  std::string app_;
+  ScratchFolder scratch_{"pelorin-record-flow", ScratchParent()};
+  std::string app_ = scratch_.path() + "/app/";
   SeededRandom random_{7};
   PosixDirectoryLister lister_;
   PosixFileReader files_;
@@ -181,7 +175,7 @@ TEST_F(RecordFlowTest, ARecordThePlayerMayNotReadStopsWindowCreationAfterTheLoad
   MakeDataFolder();
   std::ofstream(RecordPath(), std::ios::binary) << std::string(12, '\0');
   ASSERT_EQ(::chmod(RecordPath().c_str(), 0), 0);
-  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
   auto run = Start();
   auto createRefused = [&] {
     try {

@@ -33,6 +33,7 @@
 #include "system/posix_directory_lister.h"
 #include "tests/engine/fake_directory_lister.h"
 #include "tests/engine/open_watch.h"
+#include "tests/engine/scratch_folder.h"
 
 namespace pelorin {
 namespace {
@@ -42,6 +43,7 @@ using ::testing::ElementsAre;
 using testing::FakeDirectoryLister;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::ScratchFolder;
 using ::testing::UnorderedElementsAre;
 
 // Counts its calls; allows a close from the closeAt-th call on (0: never).
@@ -91,19 +93,15 @@ class TempTree {
  public:
   // base: where the tree is made; a tree of thousands of folders is made in
   // memory where the system has a tmpfs, in a fraction of the time.
-  explicit TempTree(const std::string& base = "/tmp") {
-    std::string name = base + "/pelorin-search-XXXXXX";
-    if (!::mkdtemp(name.data())) std::abort();
-    ::chmod(name.c_str(), 0755);  // other users may list it
-    root_ = name;
+  explicit TempTree(const std::string& base = "/tmp") : scratch_("pelorin-search", base + "/") {
+    ::chmod(Root().c_str(), 0755);  // other users may list it
   }
+  // Unlocked first, so that the scratch folder can remove what they hold.
   ~TempTree() {
-    std::error_code ignored;
     for (const auto& folder : locked_) ::chmod(folder.c_str(), 0755);
-    std::filesystem::remove_all(root_, ignored);
   }
-  const std::string& Root() const { return root_; }
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+  const std::string& Root() const { return scratch_.path(); }
+  std::string Path(const std::string& rel) const { return Root() + "/" + rel; }
 
   void Folder(const std::string& rel) { std::filesystem::create_directories(Path(rel)); }
   void File(const std::string& rel, std::size_t size) {
@@ -121,7 +119,7 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  ScratchFolder scratch_;
   std::vector<std::string> locked_;
 };
 
@@ -290,12 +288,10 @@ TEST(TextFileSearch, DoesNotEnterAMountedFileSystemOnAnotherDevice) {
   const auto dev = lister.DeviceOf("/dev/");
   const auto shm = lister.DeviceOf("/dev/shm/");
   if (!dev || !shm || *dev == *shm) GTEST_SKIP() << "no separate /dev/shm here";
-  char name[] = "/dev/shm/pelorin-search-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const std::string file = std::string(name) + "/x.txt";
+  const ScratchFolder scratch("pelorin-search", "/dev/shm/");
+  const std::string file = scratch.path() + "/x.txt";
   std::ofstream(file) << std::string(2000, 'a');
   const auto list = Search(lister, "/dev");
-  std::filesystem::remove_all(name);
   EXPECT_EQ(std::count(list.begin(), list.end(), file), 0);
 }
 
