@@ -1,6 +1,7 @@
 #!/bin/sh
-# lint.sh [BUILD_DIR]: the code's format (.clang-format) and clang-tidy's
-# checks (.clang-tidy) on every C++ file the project keeps. Prints what it
+# lint.sh [BUILD_DIR]: every source file's SPDX licence line, the code's
+# format (.clang-format) and clang-tidy's checks (.clang-tidy) on every C++
+# file the project keeps. Prints what it
 # finds and exits non-zero when anything is found. BUILD_DIR (build by
 # default) must hold a configured build with its compile_commands.json and
 # the files Qt's generators make, which a build leaves behind.
@@ -15,6 +16,17 @@ cd "$here"
   echo "no $build/compile_commands.json: configure and build first (make build)" >&2
   exit 2
 }
+
+# Every source file names its licence (LICENSE) in an SPDX line.
+unlicensed=$(git ls-files '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*.mk' 'CMakeLists.txt' \
+  '*/CMakeLists.txt' 'Makefile' '.ci/run' | while IFS= read -r f; do
+  grep -q 'SPDX-License-Identifier: MIT' "$f" || echo "$f"
+done)
+if [ -n "$unlicensed" ]; then
+  echo "$unlicensed"
+  echo "these files lack the line 'SPDX-License-Identifier: MIT' (see LICENSE)" >&2
+  exit 1
+fi
 
 files=$(git ls-files '*.cpp' '*.h')
 echo "clang-format: $(echo "$files" | wc -l) files"
