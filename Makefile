@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README: `make run` and `make test`. Both install
 # whatever Debian package is missing first, so a fresh machine needs nothing
 # else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of the start-up benchmark: the least a Qt Widgets program does to
 // put a window of the game's size on the screen. With --text it also shows
 // one line of Japanese in the game's face, which is what loading the fonts

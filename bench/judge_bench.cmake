@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # judge_bench: the count and its marks in the real view, offscreen, against
 # the same marked document built in one pass in the same view, in turns.
 add_executable(judge_bench ${CMAKE_CURRENT_LIST_DIR}/judge_bench.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The judge's count in the real view, offscreen: the count and its marks,
 // the layout and the first paint after it, in this thread's processor time.
 // The peer, in the same run and the same view: the identical marked document

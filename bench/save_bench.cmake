@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # save_bench: a save beside many names of the shape of a save's new files,
 # against a save beside none, in turns.
 add_executable(save_bench ${CMAKE_CURRENT_LIST_DIR}/save_bench.cpp)

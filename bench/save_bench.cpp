@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save of the record into a data folder that also holds many names of the
 // shape of a save's new files (fresh, of a live maker: none of them is
 // removed, every one of them is a name the look for left-overs must weigh),

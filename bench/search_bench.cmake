@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # search_bench: the start-up search on a given folder, timed. It links the
 # engine only; for --qt-pump it runs search_bench_qt, the same program with a
 # real window whose events are handled once per folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // search_bench ROOT [--list] [--qt-pump] [--workers N]
 //
 // Runs the start-up search on ROOT once and prints how many texts it found

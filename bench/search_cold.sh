@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # search_cold.sh [ROOT] [ROUNDS]
 # search_cold.sh --tree ENTRIES [ROUNDS]
 #

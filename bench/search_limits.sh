@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # search_limits.sh [ENTRIES]
 #
 # What the search finds when the process may hold only a few descriptors or

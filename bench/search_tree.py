@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """search_tree.py FOLDER ENTRIES
 
 Fills the empty FOLDER with a tree of about ENTRIES entries for the search

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # search_vs_find.sh ROOT [RUNS]
 # search_vs_find.sh --tree ENTRIES [RUNS]
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by search_cold.sh and search_vs_find.sh, after they have read their
 # arguments into root, tree_entries and here (this folder).
 #

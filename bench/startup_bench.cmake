@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 find_package(X11 REQUIRED)
 if(NOT TARGET X11::Xdamage)
   message(FATAL_ERROR "startup_bench needs the X DAMAGE library (Debian: libxdamage-dev)")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startup_bench: how long the game takes from its start to the first paint
 // of its main window, and its peak memory then, against two bare Qt windows
 // of the same size measured the same way in the same run.

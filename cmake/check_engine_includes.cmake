@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a file of the rules (FOLDER, engine/) includes a header of the
 # project from anywhere but engine/: the system's adapters, the window and
 # the tests build on the rules, never the other way round.

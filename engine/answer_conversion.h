@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The integer conversion of an answer, shared by the answer box's check and
 // the judge command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/count_and_mark.h"
 
 #include "engine/decimal_text.h"

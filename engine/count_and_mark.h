@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Counting the asked character in the view, marking every occurrence, and
 // judging the player's answer.

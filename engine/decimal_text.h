@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbers as the labels show them: ASCII digits, a leading '-' if negative.
 

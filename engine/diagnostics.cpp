@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/diagnostics.h"
 
 #include <cstdio>

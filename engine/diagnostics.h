@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A failure the game passes over on purpose (the player is told nothing, or
 // only a fixed text) leaves one line on standard error, so a maintainer can

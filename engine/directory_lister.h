@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file system as the start-up search sees it: folders opened below the
 // folder the search started from, each listed in batches of entries in the

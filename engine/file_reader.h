@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading a whole file, behind a seam: the question-text pool and the view's
 // loader read through it, and tests can make any read fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/game_flow.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game flow: GameState, the phase of play and the main window's
 // handlers. The window calls each handler on the event it names; the flow

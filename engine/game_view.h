@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the game asks of its window. The engine never sees a widget: the main
 // window implements these interfaces, and tests implement them with fakes that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The marks a count leaves in the view, as plain data: where each occurrence
 // of the asked character stands, its running number, and how both look.

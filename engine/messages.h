@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's own texts. "\r" starts a new line in a label or a box.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/mount_table.h"
 
 #include <sys/sysmacros.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mounts of the system as /proc/self/mountinfo lists them.
 //

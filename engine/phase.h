@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The phases of play, and what the window shows in each: which commands are
 // enabled, which labels are shown, and the start button's caption. The game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/question_char.h"
 
 #include <algorithm>

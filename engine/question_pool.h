@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pool of question texts: which text the next question is asked from,
 // and how long a text can serve. Both operations work on GameState alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's one pseudo-random generator, behind a seam so that tests can pin
 // every draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record's bytes: exactly 12, the three fields of GameRecord in order,
 // each a signed 32-bit little-endian integer, whatever the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/record_location.h"
 
 #include "engine/text_helpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a copy of the game keeps its record, decided once at start-up.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the 12-byte record lives, behind a seam so that tests can make reading
 // or saving fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/rtf_reader.h"
 
 #include <algorithm>

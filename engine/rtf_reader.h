@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small, strict reader of RTF documents: their visible text, in paragraphs
 // of runs that each carry one character format. Nothing else of the document

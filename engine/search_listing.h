@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the start-up search makes of one folder, for both of its walks (the
 // one-folder walk in text_file_search.cpp and the pool in search_pool.cpp):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/search_pool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start-up search's pool: several threads read the folders at once
 // while the caller's thread keeps handling the window's events.

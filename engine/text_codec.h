@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The code-page layer. Text as the game reads it from files: code page 932 (Shift_JIS as Windows
 // maps it) or, for files that are valid UTF-8 with a non-ASCII byte, UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How text looks, in the engine's own terms: a colour and the four font
 // styles. The view, the marks of a count and RTF documents use them; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers on paths and UTF-16 text that the engine's parts, and the
 // view, share: one definition of what a folder, a line and a surrogate are.

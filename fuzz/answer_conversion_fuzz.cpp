@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the answer conversion: any UTF-16 text (the input's bytes
 // taken in pairs) converts without a crash; an accepted text is made only of
 // spaces, a sign, a prefix and digits; and a plain decimal answer gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the code-page 932 decoder: any bytes decode without a
 // crash, each character from at least one byte, only whole characters of
 // the Basic Multilingual Plane, and what the decoder gives back encodes to

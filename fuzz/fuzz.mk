@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `make fuzz`: builds the fuzz targets with clang's libFuzzer and its address
 # and undefined-behaviour sanitizers in build-fuzz, then fuzzes each in turn
 # for FUZZ_SECONDS (as one test per target there), starting from its

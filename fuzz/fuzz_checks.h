@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the fuzz targets share: a broken promise ends the run as a crash, so
 // the fuzzer keeps the input that showed it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for a question file's joined text and its decoding: any file
 // bytes give a text cut at the first NUL, with CR LF as its only line break
 // and one at its end, never longer than twice the bytes, empty exactly when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the record file's decoding: any file contents give a
 // record without a crash; only the first 12 bytes count, missing bytes count
 // as 0, and the record encodes back to exactly those 12 bytes.

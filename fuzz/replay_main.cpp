@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target once on every file named, and on every file inside
 // every folder named: a failing input aborts the run. Paths after
 // --if-present may be missing (a target that never failed has no folder of

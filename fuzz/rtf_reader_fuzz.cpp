@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the RTF reader: any bytes must read without a crash, a hang
 // or unbounded memory, and the text read must keep the reader's promises.
 // Built with libFuzzer by fuzz.mk, and as an ordinary program (with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the UTF-8 decoder: any bytes give whole UTF-16 characters,
 // no more units than bytes; bytes that are valid UTF-8 come back unchanged
 // through the encoder, and a decoded text is a fixed point of the trip.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing the game as a desktop application, and its Debian package.
 #
 # Layout under the prefix P (component "pelorin"), with GNUInstallDirs'

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Draws Pelorin's pictures into assets/.
 
   pelorin.png          the window and desktop icon, 32 x 32, RGB with alpha

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Re-encodes question texts in place: encode-texts.py ENCODING FILE...
 
 ENCODING is one of

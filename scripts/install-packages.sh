@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages named on the command line that are not
 # installed yet; says nothing and changes nothing when all are there.
 set -eu

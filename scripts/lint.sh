@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # lint.sh [BUILD_DIR]: every source file's SPDX licence line, the code's
 # format (.clang-format) and clang-tidy's checks (.clang-tidy) on every C++
 # file the project keeps. Prints what it

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes tests/data/cp932/cp932-golden.txt: code page 932 as an independent
 reference for the code-page tests. Run once; the output is committed.
 

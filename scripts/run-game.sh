@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the game from its build folder. Without a display, it starts it on
 # a virtual one, keeps a screenshot of the main window once the game is ready
 # to play, and closes it again.

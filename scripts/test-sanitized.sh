@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The engine and window tests, and the fuzz targets' replays, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their
 # own (build-asan by default) and run there. Any report fails the run: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/file_record_store.h"
 
 #include <dirent.h>

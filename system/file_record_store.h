@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record file on disk, in the format of engine/record_format.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record the getdents64 system call writes, one per folder entry, which
 // glibc does not declare. Entries follow each other d_reclen bytes apart;

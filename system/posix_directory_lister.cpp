@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/posix_directory_lister.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file system as the start-up search reads it on Linux, behind the
 // DirectoryLister seam (engine/directory_lister.h).

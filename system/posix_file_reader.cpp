@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/posix_file_reader.h"
 
 #include <fcntl.h>

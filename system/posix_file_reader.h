@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Question texts read from the disk, behind the FileReader seam
 // (engine/file_reader.h).

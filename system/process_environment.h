@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The running process's own surroundings, behind the Environment seam
 // (engine/record_location.h).

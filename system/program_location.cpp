@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/program_location.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/regular_file.h"
 
 #include <fcntl.h>

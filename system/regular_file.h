@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one way the game opens a file it reads whole: only a regular file,
 // and nothing opened for reading before its kind is known.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/system_services.h"
 
 #include "system/process_environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's collaborators as the running program has them: the real file
 // system, record file and surroundings, and a generator seeded from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system/trusted_path.h"
 
 #include <fcntl.h>

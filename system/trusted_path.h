@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record's path resolved one name at a time, each name looked up in the
 // folder the previous one opened (held open, O_PATH), never by the kernel in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About window: the title and version over a landscape, the logo, and
 // the author's web page address. The address turns white when the

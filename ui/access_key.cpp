@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/access_key.h"
 
 namespace pelorin::ui {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The access-key markup of captions, read as Qt reads it for labels, buttons
 // and menus: "&&" stands for one "&", a "&" before any other character marks

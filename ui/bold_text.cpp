@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/bold_text.h"
 
 #include <QFontDatabase>

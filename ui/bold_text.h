@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bold text in a face that has no bold style of its own, such as IPAPGothic,
 // which stands in for the game's face.

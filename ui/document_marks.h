@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A count's marks written into a plain QTextDocument, in one edit block.
 //

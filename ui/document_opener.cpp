@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/document_opener.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hands a document or a web address to the desktop's default handler. The
 // outcome is never examined and nothing is reported: a missing document or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's face, "ＭＳ Ｐゴシック", and what stands in for it where it is
 // not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's own kinds of widget: the one-line answer box, the push
 // buttons that Enter presses, and the client area with the judging notice.

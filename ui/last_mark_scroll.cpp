@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/last_mark_scroll.h"
 
 #include <QAbstractTextDocumentLayout>

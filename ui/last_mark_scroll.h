@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a text edit stands after a count's marks, as if each mark's
 // selection had been brought into sight in turn while the marks were made

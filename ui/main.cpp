@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelorin: a counting quiz. The program entry wires the game's collaborators
 // and runs the two windows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window as the game flow sees it: the view adapter that shows
 // what the flow asks through GameView and passes every widget event on to

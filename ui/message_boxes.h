@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's modal boxes. Each returns when the player has closed it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/narration.h"
 
 #include <QMetaObject>

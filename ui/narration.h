@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader hears of the game screen beyond what each widget
 // tells it by itself:

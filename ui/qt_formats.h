@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's colours and font styles as Qt's, for every window and the
 // view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rich-text view RichEdit1: a QTextEdit that the player can only read,
 // and the view operations the game asks of it.

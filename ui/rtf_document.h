@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An RTF document read by the engine's reader, put into a Qt text document
 // with its own formats.

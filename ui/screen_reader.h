@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader is told beyond what Qt's widgets tell it by
 // themselves. Qt 6.4 passes name and description changes to AT-SPI without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's fixed layout: one table row for each label and button
 // (place, font, colour, design-time caption, what a screen reader says of

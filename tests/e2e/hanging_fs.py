@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A FUSE file system whose every request waits forever, as a network share
 does whose server has gone: whatever touches it blocks inside the kernel.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The game as a screen reader meets it: the real game on a throw-away drive
 and its own Xvfb (the harness of pelorin_e2e.py), inside a D-Bus session of
 its own with the AT-SPI bus, read and driven through AT-SPI with pyatspi as

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End-to-end scenarios: the real game on a throw-away drive, played through
 the screen.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A whole game played by ear: the real Orca screen reader of the system, in
 Japanese, in a D-Bus session of its own with the AT-SPI bus, and the game on
 its own Xvfb and throw-away drive (the harness of pelorin_e2e.py), played by

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End-to-end: the game on a volume that holds the question texts of
 pelorin-texts and nothing else, played through the screen.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The game on Wayland: the real game on a throw-away drive (the harness of
 pelorin_e2e.py) started with Qt's wayland platform under weston, and closed
 as a player closes it.

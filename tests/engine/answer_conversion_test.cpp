@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/answer_conversion.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The occurrences a count finds, the count on a view that numbers them, and
 // the judge table.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A DirectoryLister serving a virtual tree, for engine tests.
 //

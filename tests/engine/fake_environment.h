@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test doubles for the player's surroundings: an Environment whose
 // variables and account are set by the test and whose files are the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A GameView that remembers what the game flow asked of it, for engine tests.
 // Boxes answer from a script; the rich-text view keeps just enough of a text

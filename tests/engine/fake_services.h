@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Stand-ins for the file reader and the record store, for tests that must
 // not touch the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files may grow to a given size only while a FileSizeLimit lives: a write
 // beyond stops short and then fails with EFBIG, as on a full disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game flow against a fake window: its states of play, the transitions
 // between them, and the messages and records on the way.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's texts, each against the words the player must read, typed here
 // again by hand: the flow's tests compare boxes with the constants, so only
 // this table catches a typo in a constant.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the system's table of mounts.
 
 #include "engine/mount_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Counts the opens of one file or folder (a link to it followed) through
 // inotify, for tests that show something is never opened.

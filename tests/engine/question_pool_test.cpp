@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question-text pool, on the fixture texts in tests/data/pool (written by
 // make_fixtures.py there), through the game flow and a fake window.
 

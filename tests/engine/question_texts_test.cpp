@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question texts the game ships in assets/texts, read with the game's own
 // code page layer and pool: every text is one the search finds, reads as the
 // Japanese it was written in, holds nothing but prose to count in, keeps to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record as the game flow uses it: loaded at window creation, offered
 // for resuming after the start-up search, saved at the end of a game and on
 // closing. Real files in a scratch program folder, read and written by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the record lives: beside the executable for an unmarked copy, in the
 // player's data folder for an installed one. Real program folders and the
 // real record store; the environment is the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one scratch folder of the tests: a fresh folder made for one test and
 // removed with everything in it when the helper goes out of scope.

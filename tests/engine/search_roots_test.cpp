@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up search's roots: the volume of the program folder, and for an
 // installed copy the player's home when it lies on another volume.
 

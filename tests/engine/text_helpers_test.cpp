@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared helpers on paths and lines.
 
 #include "engine/text_helpers.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The installed game and its Debian package, checked from the outside.
 
   install_layout_test.py --build BUILD --app-id ID [--package]

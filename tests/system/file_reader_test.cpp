@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a question text whole: only regular files, never more than the
 // limit, and nothing opened before its kind is known.
 

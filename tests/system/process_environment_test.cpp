@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running process's own surroundings: its variables, its account's
 // home, and what its paths name on the real disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own collaborators: they name the running executable, and
 // the process's environment decides where an installed copy keeps its
 // record.

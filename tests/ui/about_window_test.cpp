@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window, the two commands that open documents, and the desktop
 // opener behind them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The access-key markup read from captions: what is shown and which
 // characters are marked.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader learns of both windows: every window and control has
 // an accessible name and description, the names of labels and of the start
 // button follow what they show, a label showing nothing is not offered, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bold captions against the same text drawn regular in the same face at the
 // same size, on screens scaled 1, 1.5 and 2 times: the strokes must be
 // clearly thicker, as a real bold face's are (1.3 to 1.9 times the ink), and

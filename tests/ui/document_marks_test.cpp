@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A count's marks written into a plain QTextDocument, against the steps
 // they stand for made one by one with Qt's own cursor on the same document.
 

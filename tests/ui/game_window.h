@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window on fakes, as the widget tests build it. Its timer is
 // stopped at once, so no start-up search runs; its controls are reached by

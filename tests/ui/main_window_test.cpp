@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window under Qt's offscreen platform: layout, fonts, colours,
 // boxes, the answer box and the judging notice.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window's control as the tests reach it: by the object name it carries.
 // A control missing under that name ends the test run with its name.

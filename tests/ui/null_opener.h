@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A DocumentOpener that opens nothing, for widget tests that never open a
 // document.

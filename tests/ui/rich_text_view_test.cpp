@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rich-text view on a real QTextEdit, offscreen: its operations read
 // back from the document, and the count marking it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rtf_document.h"
 
 #include <QTextBlock>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The steps a count's marks stand for, each made at once with Qt's own
 // cursor, as the view's operations were documented: placing the caret and

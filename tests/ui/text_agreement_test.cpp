@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the view reads back from a file against what the question-text pool
 // keeps of it: the same units at the same places, whatever the text holds.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the question-text fixtures of the pool tests into this folder.
 
 Texts are code page 932 unless a name says otherwise; the tests state what
