@@ -820,6 +820,16 @@ def end_with_no_text_left(game):
     wait_for("the boxes to close", game.no_box_open)
 
 
+def play_both_texts_to_the_end(game, counts):
+    """A game on a drive of two one-character texts: each text serves one
+    question, and the game ends when the second is used up."""
+    first, score = play_known_question(game, counts, 0)
+    finish_question(game, MSG_USED_UP_CHOOSE)
+    second, score = play_known_question(game, counts, score)
+    check(second != first, "the second text is the drive's other text")
+    end_with_no_text_left(game)
+
+
 def unreadable_text(screen, drive, args, spoil, how):
     """A text spoilt after the search (spoil(path) makes it unreadable):
     drawing it brings the read-failure message at once and the game stays
@@ -985,12 +995,8 @@ def scenario_foreign_mounts(screen, drive, args):
               "the hanging file mounted over texts/trap.txt got no request (it got %r)"
               % trap.requests())
         screen.shot("ready")
-        first, score = play_known_question(game, counts, 0)
-        finish_question(game, MSG_USED_UP_CHOOSE)
-        second, score = play_known_question(game, counts, score)
-        check(second != first, "the second text is the drive's other text")
         # Two texts used up and none left: the tmpfs's text was never found.
-        end_with_no_text_left(game)
+        play_both_texts_to_the_end(game, counts)
         game.close_window()
         check(game.wait_exit() == 0, "closing ends the game normally")
         check(watch.opens() == 0 and share.requests() == [] and trap.requests() == [],
@@ -1168,11 +1174,7 @@ def scenario_mount_during_search(screen, drive, args):
         check(share.requests() == [],
               "the hanging file system got no request (it got %r)" % share.requests())
         screen.shot("ready")
-        first, score = play_known_question(game, counts, 0)
-        finish_question(game, MSG_USED_UP_CHOOSE)
-        second, score = play_known_question(game, counts, score)
-        check(second != first, "the second text is the drive's other text")
-        end_with_no_text_left(game)
+        play_both_texts_to_the_end(game, counts)
         game.close_window()
         check(game.wait_exit() == 0, "closing ends the game normally")
         check(share.requests() == [], "the share was never touched in the whole game")

@@ -71,6 +71,14 @@ struct ShownView {
     window.show();
     window.activateWindow();
   }
+  // The view holding text and the focus, its caret after the first unit,
+  // where the player's keys then act.
+  void HoldWithCaretAfterFirstUnit(const std::u16string& text) {
+    t.view.SetText(text);
+    t.edit->setFocus();
+    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+  }
 };
 
 // The question text's base font, as each question sets it.
@@ -558,10 +566,7 @@ class RichTextViewTest : public QObject {
     ShownView shown;
     QVERIFY(QTest::qWaitForWindowActive(&shown.window));
     ViewUnderTest& t = shown.t;
-    t.view.SetText(u"abc\ndefg\nhi");
-    t.edit->setFocus();
-    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    shown.HoldWithCaretAfterFirstUnit(u"abc\ndefg\nhi");
     QCOMPARE(t.edit->textCursor().position(), 1);
     for (int i = 0; i < keys.count(); ++i) QTest::keySequence(t.edit.get(), QKeySequence(keys[i]));
     QCOMPARE(t.edit->textCursor().position(), position);
@@ -587,11 +592,8 @@ class RichTextViewTest : public QObject {
     ShownView shown;
     QVERIFY(QTest::qWaitForWindowActive(&shown.window));
     ViewUnderTest& t = shown.t;
-    t.view.SetText(u"abc\ndefg");
-    t.edit->setFocus();
     // With "bc" selected, which typing would replace.
-    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    shown.HoldWithCaretAfterFirstUnit(u"abc\ndefg");
     QTest::keyClick(t.edit.get(), Qt::Key_End, Qt::ShiftModifier);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     QTest::keySequence(t.edit.get(), keys);
@@ -645,10 +647,7 @@ class RichTextViewTest : public QObject {
     ShownView shown;
     QVERIFY(QTest::qWaitForWindowActive(&shown.window));
     ViewUnderTest& t = shown.t;
-    t.view.SetText(u"abc\ndefg");
-    t.edit->setFocus();
-    QTest::keyClick(t.edit.get(), Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(t.edit.get(), Qt::Key_Right);
+    shown.HoldWithCaretAfterFirstUnit(u"abc\ndefg");
     if (selected) QTest::keyClick(t.edit.get(), Qt::Key_End, Qt::ShiftModifier);
     if (!preedit.isEmpty()) {
       QInputMethodEvent composing(preedit, {});
