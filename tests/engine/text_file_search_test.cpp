@@ -942,11 +942,28 @@ std::size_t AddressSpace() {
   return 0;
 }
 
+// AddressSanitizer maps a fake stack of its own beside every thread's
+// (detect_stack_use_after_return).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // Under a limit on the address space that leaves room for a few threads'
 // stacks but not for the whole pool's, nor for an arena of the C library
 // per thread, the threads that cannot start are done without, and every
 // text is found.
 TEST(TextFileSearch, FindsEveryTextUnderALimitOnTheAddressSpace) {
+  if (kAddressSanitized)
+    GTEST_SKIP() << "AddressSanitizer's fake stacks for each thread do not fit a tight address "
+                    "space: that would measure them, not the search";
   TempTree tree(InMemory());
   for (int i = 0; i < 40; ++i)
     for (int j = 0; j < 40; ++j)
