@@ -50,8 +50,8 @@ install(FILES "${PELORIN_PACKAGING_BINARY_DIR}/games/pelorin" DESTINATION ${PELO
 
 install(FILES "${PELORIN_PACKAGING_DIR}/${PELORIN_APP_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT pelorin)
-# Every size the icon theme's menus and panels ask for (48 is the
-# specification's minimum), and the drawing itself for any other.
+# Every size the icon theme's menus and panels ask for (48 px is the least a
+# theme must have), and the scalable drawing for any other.
 foreach(size 16 22 24 32 48 64 128 256)
   set(picture "${PROJECT_SOURCE_DIR}/assets/pelorin-${size}.png")
   if(size EQUAL 32)
