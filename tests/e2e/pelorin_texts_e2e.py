@@ -83,8 +83,13 @@ def shown_text_name(game, texts):
     log("the top line reads %r" % read)
     check(scored[0][0] >= 0.8 and scored[0][0] - (scored[1][0] if len(scored) > 1 else 0) >= 0.05,
           "the window names a text of the set: %s (%.2f like it)" % (scored[0][1], scored[0][0]))
-    check(INSTALLED_TEXTS.replace(os.sep, "/") in re.sub(r"\s+", "", read),
-          "... in the texts' folder")
+    # OCR takes an o for an a now and then: the folders before the name, as
+    # far as the texts' folder reaches, may differ from it in a letter or two
+    # but not in length or order.
+    folder = INSTALLED_TEXTS.replace(os.sep, "/")
+    shown = re.sub(r"\s+", "", read).rsplit("/", 1)[0][-len(folder):]
+    misread = sum(a != b for a, b in zip(shown, folder)) + abs(len(shown) - len(folder))
+    check(misread <= 2, "... in the texts' folder (%r, %d letters off)" % (shown, misread))
     return scored[0][1]
 
 
@@ -119,6 +124,14 @@ def asked_character(game, text):
     return None
 
 
+# Tesseract reads a small kana and its full-size twin alike (っ as つ), so a
+# reading stands for both.
+KANA_TWINS = {}
+for small, full in zip("ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ",
+                       "あいうえおつやゆよわアイウエオツヤユヨワカケ"):
+    KANA_TWINS[small], KANA_TWINS[full] = full, small
+
+
 def question_with_wrong_answer(game, texts):
     """Draws a text, answers ANSWER and checks what the window judged by:
     the count of the asked character in the text it names. Where the
@@ -132,8 +145,10 @@ def question_with_wrong_answer(game, texts):
     e2e.answer_question(game, ANSWER, "×")
     count = wait_for("the correct count", lambda: judged_count(game), timeout=10)
     if char:
-        check(counts.get(char) == count, "%s holds %s %r times; the game judged by %d"
-              % (name, char, counts.get(char), count))
+        readings = sorted({char, KANA_TWINS.get(char, char)})
+        check(any(counts.get(c) == count for c in readings),
+              "%s holds %s %r times; the game judged by %d"
+              % (name, " or ".join(readings), [counts.get(c) for c in readings], count))
     else:
         alike = sorted(c for c, n in counts.items() if n == count)
         check(alike, "%s holds one of %r %d times, as judged" % (name, "".join(alike[:10]), count))
