@@ -302,6 +302,25 @@ class Player:
         self.transcript.append((key, heard))
         return heard
 
+    def hold_and_press(self, modifier, key, echo):
+        """A modifier held as a person holds it: down, heard, then the key.
+        The accessibility bridge hands each key event to Orca and back
+        before the window sees it, while the window's shortcuts fire at
+        once; a chord typed faster than that round trip lets the late
+        release of the modifier close the menu the shortcut opened."""
+        since = self.speech.count()
+        self.screen.xdotool("keydown", modifier)
+        try:
+            self.speech.wait("Orca to hear " + modifier, lambda t: echo in t, since, timeout=10)
+            time.sleep(0.3)
+            self.game.key(key)
+        finally:
+            self.screen.xdotool("keyup", modifier)
+        self.speech.quiet()
+        heard = self.speech.since(since)
+        self.transcript.append(("%s+%s" % (modifier, key), heard))
+        return heard
+
     def type(self, text):
         since = self.speech.count()
         self.game.type_text(text)
@@ -642,7 +661,8 @@ def about_window(screen, player, game, speech):
     """バージョン情報 from the menu by keyboard; the window by keyboard."""
     window = game.main_window()[0]
     player.focus_window(window)
-    player.press("alt+h")
+    heard = player.hold_and_press("alt", "h", echo="alt")
+    check(any("ヘルプ" in t for t in heard), "Alt+H opens the help menu: %r" % heard)
     heard = player.press("v")
     dialog = wait_for("the About window", lambda: next(
         (w for w in screen.windows() if w[1] == "Pelorinのバージョン情報"), None), timeout=10)
