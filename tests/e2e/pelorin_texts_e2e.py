@@ -107,23 +107,6 @@ def judged_count(game):
     return best if best is not None and readings.count(best) >= 2 else None
 
 
-def asked_character(game, text):
-    """The character in the large yellow label, read by tesseract told to
-    expect one of the text's characters: the reading two ways agree on, or
-    None where tesseract cannot name it (a lone comma or full stop)."""
-    label = game.client_image().crop(*e2e.LBL_VESK)
-    allowed = "".join(sorted(counts_of(text)))
-    readings = []
-    for psm, scale in ((10, 100), (10, 50), (8, 100), (10, 200)):
-        read = re.sub(r"\s+", "", label.ocr(language="jpn", psm=psm, ink=e2e.GREEN,
-                                             paper=(e2e.YELLOW,), scale=scale, whitelist=allowed))
-        readings.append(read)
-        if len(read) == 1 and readings.count(read) >= 2:
-            return read
-    log("the asked character reads %r" % readings)
-    return None
-
-
 # Tesseract reads a small kana and its full-size twin alike (っ as つ), so a
 # reading stands for both.
 KANA_TWINS = {}
@@ -132,27 +115,44 @@ for small, full in zip("ぁぃぅぇぉっゃゅょゎァィゥェォッャュ�
     KANA_TWINS[small], KANA_TWINS[full] = full, small
 
 
+def asked_characters(game, text):
+    """What the large yellow label may hold: every single character
+    tesseract, told to expect one of the text's characters, reads there in
+    one of five ways, with its kana twin. A lone glyph such as へ reads as
+    の in some of them, and a lone comma or full stop in none (an empty
+    set)."""
+    label = game.client_image().crop(*e2e.LBL_VESK)
+    allowed = "".join(sorted(counts_of(text)))
+    readings = []
+    for psm, scale in ((10, 100), (10, 50), (8, 100), (8, 300), (10, 200)):
+        readings.append(re.sub(r"\s+", "", label.ocr(language="jpn", psm=psm, ink=e2e.GREEN,
+                                                     paper=(e2e.YELLOW,), scale=scale,
+                                                     whitelist=allowed)))
+    log("the asked character reads %r" % readings)
+    read = {r for r in readings if len(r) == 1 and r in allowed}
+    return sorted(read | {KANA_TWINS[c] for c in read if c in KANA_TWINS})
+
+
 def question_with_wrong_answer(game, texts):
     """Draws a text, answers ANSWER and checks what the window judged by:
-    the count of the asked character in the text it names. Where the
-    character cannot be read off the screen, the count must still be that
-    of one of the text's characters. Gives the text's name and whether the
+    the count, in the text it names, of a character read in the label.
+    Where none can be read off the screen, the count must still be that of
+    one of the text's characters. Gives the text's name and whether the
     character was read."""
     e2e.pose_question(game)
     name = shown_text_name(game, texts)
     counts = counts_of(texts[name])
-    char = asked_character(game, texts[name])
+    readings = asked_characters(game, texts[name])
     e2e.answer_question(game, ANSWER, "×")
     count = wait_for("the correct count", lambda: judged_count(game), timeout=10)
-    if char:
-        readings = sorted({char, KANA_TWINS.get(char, char)})
+    if readings:
         check(any(counts.get(c) == count for c in readings),
               "%s holds %s %r times; the game judged by %d"
               % (name, " or ".join(readings), [counts.get(c) for c in readings], count))
     else:
         alike = sorted(c for c, n in counts.items() if n == count)
         check(alike, "%s holds one of %r %d times, as judged" % (name, "".join(alike[:10]), count))
-    return name, char is not None
+    return name, bool(readings)
 
 
 def after_question(game):
