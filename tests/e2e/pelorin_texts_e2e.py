@@ -116,18 +116,19 @@ for small, full in zip("ぁぃぅぇぉっゃゅょゎァィゥェォッャュ�
 
 
 def asked_characters(game, text):
-    """What the large yellow label may hold: every single character
-    tesseract, told to expect one of the text's characters, reads there in
-    one of five ways, with its kana twin. A lone glyph such as へ reads as
-    の in some of them, and a lone comma or full stop in none (an empty
-    set)."""
+    """What the large yellow label may hold: every single character of the
+    text that tesseract reads there in one of eight ways, with its kana
+    twin. Told which characters to expect, tesseract reads a lone セ as も
+    every time, and unhelped it reads へ as グN; a lone comma or full stop
+    it reads in no way (an empty set)."""
     label = game.client_image().crop(*e2e.LBL_VESK)
     allowed = "".join(sorted(counts_of(text)))
     readings = []
-    for psm, scale in ((10, 100), (10, 50), (8, 100), (8, 300), (10, 200)):
-        readings.append(re.sub(r"\s+", "", label.ocr(language="jpn", psm=psm, ink=e2e.GREEN,
-                                                     paper=(e2e.YELLOW,), scale=scale,
-                                                     whitelist=allowed)))
+    for whitelist in (allowed, None):
+        for psm, scale in ((10, 50), (10, 100), (8, 100), (8, 300)):
+            read = label.ocr(language="jpn", psm=psm, ink=e2e.GREEN, paper=(e2e.YELLOW,),
+                             scale=scale, whitelist=whitelist)
+            readings.append(re.sub(r"\s+", "", read))
     log("the asked character reads %r" % readings)
     read = {r for r in readings if len(r) == 1 and r in allowed}
     return sorted(read | {KANA_TWINS[c] for c in read if c in KANA_TWINS})
