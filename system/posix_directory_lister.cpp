@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -22,6 +20,7 @@
 #include "engine/mount_table.h"
 #include "system/descriptor.h"
 #include "system/linux_dirent.h"
+#include "system/open_beneath.h"
 
 namespace pelorin {
 namespace {
@@ -58,16 +57,10 @@ EntryKind KindOfMode(mode_t mode) {
 // O_NONBLOCK: should a pipe take a folder's name between listing and
 // opening, O_DIRECTORY refuses it, and nothing can wait on it regardless.
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
-// Below the folder opened from, through no link and over no mount point:
-// a share mounted while the search runs is never entered, so never waited on.
-constexpr std::uint64_t kResolveBelow =
-    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
 
 // AT_STATX_DONT_SYNC: a network file system answers from what it holds
 // instead of asking a server that may be gone.
 constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-
-std::atomic<bool> openat2Missing{false};
 
 OpenFolder Refused(int error) {
   const bool wanting = error == EMFILE || error == ENFILE || error == ENOMEM;
@@ -88,61 +81,6 @@ OpenFolder Opened(int fd) {
   return OpenFolder{OpenFolder::Outcome::Opened, fd, static_cast<std::uint64_t>(st.st_dev)};
 }
 
-// openat2 resolving below from; -1 with errno ENOSYS where the kernel lacks it.
-int OpenResolvedBelow(int from, const char* relative) {
-  if (openat2Missing.load(std::memory_order_relaxed)) {
-    errno = ENOSYS;
-    return -1;
-  }
-  struct open_how how {};
-  how.flags = kFolderFlags;
-  how.resolve = kResolveBelow;
-  const long fd = ::syscall(SYS_openat2, from, relative, &how, sizeof how);
-  if (fd < 0 && errno == ENOSYS) openat2Missing.store(true, std::memory_order_relaxed);
-  return static_cast<int>(fd);
-}
-
-// The folder called name in the open folder at, on device: a link, or a
-// mount point of another volume, is refused before it is opened, and the
-// device is compared again once it is. A bind mount of device itself is
-// entered, as the walks always have.
-OpenFolder OpenChildOn(int at, const char* name, std::uint64_t device) {
-  struct statx st;
-  if (::statx(at, name, kStatxFlags, STATX_TYPE, &st) != 0) return Refused(errno);
-  if (!S_ISDIR(st.stx_mode) || DeviceOfStatx(st.stx_dev_major, st.stx_dev_minor) != device)
-    return OpenFolder{};
-  int fd = OpenResolvedBelow(at, name);
-  if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) fd = ::openat(at, name, kFolderFlags);
-  const OpenFolder opened = Opened(fd);
-  if (opened.opened() && opened.device != device) {
-    ::close(opened.id);
-    return OpenFolder{};
-  }
-  return opened;
-}
-
-// relative one name at a time, each compared with from's device.
-OpenFolder OpenStepByStep(int from, const std::string& relative) {
-  struct stat top;
-  if (::fstat(from, &top) != 0) return Refused(errno);
-  const auto device = static_cast<std::uint64_t>(top.st_dev);
-  std::vector<char> names(relative.begin(), relative.end());
-  names.push_back('\0');
-  std::replace(names.begin(), names.end(), '/', '\0');
-  Descriptor held;
-  int at = from;
-  for (std::size_t start = 0; start + 1 < names.size();) {
-    const char* name = names.data() + start;
-    start += std::strlen(name) + 1;
-    const OpenFolder next = OpenChildOn(at, name, device);
-    if (!next.opened()) return next;
-    held.reset(next.id);
-    at = next.id;
-  }
-  return held.get() < 0 ? OpenFolder{}
-                        : OpenFolder{OpenFolder::Outcome::Opened, held.Release(), device};
-}
-
 // Folders are their descriptors, so that any thread's reader may use a
 // folder another opened; only the listing's buffer is the reader's own.
 class PosixFolderReader final : public FolderReader {
@@ -152,12 +90,8 @@ class PosixFolderReader final : public FolderReader {
   OpenFolder Open(const std::string& path) override {
     return Opened(::open(path.c_str(), kFolderFlags & ~O_NOFOLLOW));
   }
-  // In one call where nothing is mounted on the way; one name at a time,
-  // where a mount point (perhaps of the searched volume itself) is.
   OpenFolder OpenBelow(int from, const std::string& relative) override {
-    const int fd = OpenResolvedBelow(from, relative.c_str());
-    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS)) return Opened(fd);
-    return OpenStepByStep(from, relative);
+    return Opened(OpenBeneath(from, relative, kFolderFlags));
   }
   EntryBatch NextBatch(int folder) override {
     entries_.clear();

@@ -2,15 +2,11 @@
 #include "system/posix_file_reader.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/diagnostics.h"
@@ -21,23 +17,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw FileReadError(path + ": " + std::strerror(error));
-}
-
-// Whether the name open as fd lies on device. AT_STATX_DONT_SYNC takes what
-// the kernel holds, so a share whose server hangs is not asked.
-bool OnDevice(int fd, dev_t device) {
-  struct statx info {};
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, 0, &info) != 0)
-    return false;
-  return makedev(info.stx_dev_major, info.stx_dev_minor) == device;
-}
-
-// fd, or -1 with EXDEV (closing fd) when it lies on another volume.
-int OnDeviceOrClosed(int fd, dev_t device) {
-  if (fd < 0 || OnDevice(fd, device)) return fd;
-  ::close(fd);
-  errno = EXDEV;
-  return -1;
 }
 
 // Every byte of the regular file open as fd (info its own), up to the limit.
@@ -70,43 +49,6 @@ struct PosixFileReader::SearchedFolder {
   Descriptor folder;
   dev_t device = 0;
 };
-
-int OpenBeneath(int folder, dev_t device, const std::string& relative, int flags) {
-  open_how how{};
-  how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
-  // EAGAIN: a rename or a mount somewhere raced the walk; the kernel asks
-  // for another try, which a folder renamed over and over may refuse too.
-  long fd = -1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
-    if (fd >= 0 || errno != EAGAIN) break;
-  }
-  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-  return OpenBeneathByName(folder, device, relative, flags);
-}
-
-int OpenBeneathByName(int folder, dev_t device, const std::string& relative, int flags) {
-  Descriptor here(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  std::size_t start = 0;
-  for (;;) {
-    if (here.get() < 0) return -1;
-    const std::size_t slash = relative.find('/', start);
-    const std::string name = relative.substr(start, slash - start);
-    if (name == "..") {
-      errno = EXDEV;
-      return -1;
-    }
-    if (slash == std::string::npos) {
-      const int fd = ::openat(here.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
-      return (flags & O_PATH) != 0 ? OnDeviceOrClosed(fd, device) : fd;
-    }
-    start = slash + 1;
-    if (name.empty() || name == ".") continue;
-    here.reset(OnDeviceOrClosed(
-        ::openat(here.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), device));
-  }
-}
 
 PosixFileReader::PosixFileReader(const FileCalls& calls, BeneathOpener open)
     : calls_(calls), open_(open) {}
@@ -149,8 +91,7 @@ std::string PosixFileReader::ReadWholeFile(const std::string& path) {
   const SearchedFolder* searched = SearchedFolderOf(path);
   const FileOpener open = [&](int flags) {
     if (!searched) return ::open(path.c_str(), flags | O_CLOEXEC);
-    return open_(searched->folder.get(), searched->device, path.substr(searched->path.size()),
-                 flags);
+    return open_(searched->folder.get(), path.substr(searched->path.size()), flags);
   };
   struct stat info {};
   Descriptor file;

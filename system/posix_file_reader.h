@@ -3,31 +3,19 @@
 // Question texts read from the disk, behind the FileReader seam
 // (engine/file_reader.h).
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/file_reader.h"
+#include "system/open_beneath.h"
 #include "system/regular_file.h"
 
 namespace pelorin {
 
-// Opens relative (a path without "..") below the folder open as folder,
-// which lies on device, with flags: never through a link (ELOOP, or ENOTDIR
-// for a link on the way) and never onto another volume (EXDEV). -1 with
-// errno when it cannot.
-using BeneathOpener = int (*)(int folder, dev_t device, const std::string& relative, int flags);
-
-// openat2 with RESOLVE_BENEATH, RESOLVE_NO_SYMLINKS and RESOLVE_NO_XDEV,
-// the kernel checking every step; where the kernel has no openat2, the
-// same name by name (OpenBeneathByName).
-int OpenBeneath(int folder, dev_t device, const std::string& relative, int flags);
-// One name at a time, each opened O_PATH|O_NOFOLLOW in the folder the last
-// one opened, and its volume asked of the opened name from what the kernel
-// already holds (no request to a file system that may hang).
-int OpenBeneathByName(int folder, dev_t device, const std::string& relative, int flags);
+// How a text below a searched folder is opened (OpenBeneath; tests pass
+// the walk name by name).
+using BeneathOpener = int (*)(int folder, const std::string& relative, int flags);
 
 // Reads regular files only: what the name is, is learnt before it is opened
 // and checked again on the opened file, so a pipe, socket or device of that

@@ -23,7 +23,11 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "engine/event_pump.h"
+#include "engine/text_file_search.h"
+#include "system/posix_directory_lister.h"
 #include "system/posix_file_reader.h"
 #include "tests/engine/open_watch.h"
 #include "tests/engine/scratch_folder.h"
@@ -341,50 +345,98 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// A volume mounted below the searched folder since the search: a text on
-// it was never found there, and is not read. Root, in a mount namespace of
-// its own so that nobody else sees the mount.
-class MountedBelowTest : public ::testing::TestWithParam<Opener> {};
+// A mount below the searched folder, in a mount namespace of its own so
+// that nobody else sees it (root only): what is mounted at root/mnt, and
+// whether the text mnt/text.txt on it is read.
+struct MountBelowCase {
+  const char* name;
+  // Mounts at mnt and puts text.txt there; false when it cannot.
+  bool (*mount)(const std::string& root, const std::string& mnt);
+  bool readable;
+};
+void PrintTo(const MountBelowCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(MountedBelowTest, ATextOnAVolumeMountedBelowIsNotRead) {
-  const Opener& opener = GetParam();
+class MountedBelowTest : public ::testing::TestWithParam<std::tuple<MountBelowCase, Opener>> {};
+
+class NoEvents final : public EventPump {
+ public:
+  void ProcessPendingEvents() override {}
+  bool CloseAllowed() const override { return false; }
+};
+
+// A text is read exactly where the search finds one: on another volume
+// mounted there, neither; on a bind mount of a folder of the searched
+// volume, which the search walks, both.
+TEST_P(MountedBelowTest, ATextIsReadOnlyOnTheSearchedVolume) {
+  const auto& [c, opener] = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
   ScratchFolder scratch("pelorin-reader");
   const std::string root = scratch.path() + "/root";
   ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((root + "/mnt").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/elsewhere").c_str(), 0755), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", (root + "/mnt").c_str(), "tmpfs", 0, nullptr) != 0)
+        !c.mount(root, root + "/mnt"))
       ::_exit(77);
-    MakeFile(root + "/mnt/text.txt", 1500);
-    // The opener itself never steps onto the mounted volume: on a share
-    // that hangs, a step onto it could be the last.
+    PosixDirectoryLister lister;
+    std::vector<std::string> found;
+    NoEvents events;
+    FindQuestionTexts(lister, root, found, events);
+    const bool searchFound = std::count(found.begin(), found.end(), root + "/mnt/text.txt") != 0;
+    if (searchFound != c.readable) ::_exit(6);
     const int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY);
-    struct stat info {};
-    if (folder < 0 || ::fstat(folder, &info) != 0) ::_exit(4);
-    if (opener.open(folder, info.st_dev, "mnt/text.txt", O_PATH) >= 0 || errno != EXDEV) ::_exit(5);
+    if (folder < 0) ::_exit(4);
+    const int opened = opener.open(folder, "mnt/text.txt", O_PATH);
+    if (opened >= 0) ::close(opened);
+    // The opener itself never steps onto another volume: on a share that
+    // hangs, a step onto it could be the last.
+    if ((opened >= 0) != c.readable || (!c.readable && errno != EXDEV)) ::_exit(5);
     PosixFileReader reader(SystemFileCalls(), opener.open);
     reader.ReadFoundTextsBeneath({root + "/"});
     try {
-      reader.ReadWholeFile(root + "/mnt/text.txt");
+      ::_exit(reader.ReadWholeFile(root + "/mnt/text.txt").size() == 1500 && c.readable ? 0 : 3);
     } catch (const FileReadError& e) {
-      ::_exit(std::string(e.what()).find(std::strerror(EXDEV)) != std::string::npos ? 0 : 2);
+      const bool refused = std::string(e.what()).find(std::strerror(EXDEV)) != std::string::npos;
+      ::_exit(refused && !c.readable ? 0 : 2);
     }
-    ::_exit(3);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: another failure, 3: read, 5: opened on the volume";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "2: not read, 3: read when it should not be, 5: the opener disagrees, "
+         "6: the search disagrees";
 }
 
-INSTANTIATE_TEST_SUITE_P(Openers, MountedBelowTest, ::testing::ValuesIn(kOpeners),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, MountedBelowTest,
+    ::testing::Combine(
+        ::testing::Values(MountBelowCase{"AnotherVolume",
+                                         [](const std::string&, const std::string& mnt) {
+                                           if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, nullptr) !=
+                                               0)
+                                             return false;
+                                           MakeFile(mnt + "/text.txt", 1500);
+                                           return true;
+                                         },
+                                         false},
+                          MountBelowCase{"ABindOfTheSameVolume",
+                                         [](const std::string& root, const std::string& mnt) {
+                                           MakeFile(root + "/elsewhere/text.txt", 1500);
+                                           return ::mount((root + "/elsewhere").c_str(),
+                                                          mnt.c_str(), nullptr, MS_BIND,
+                                                          nullptr) == 0;
+                                         },
+                                         true}),
+        ::testing::ValuesIn(kOpeners)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace pelorin
