@@ -10,12 +10,15 @@
 namespace pelorin {
 
 // Opens relative (names joined by '/', without "..") below the folder open
-// as from, with flags (O_NOFOLLOW and O_CLOEXEC added). Every name on the
-// way must be on from's own volume: a link anywhere is refused (ELOOP, or
-// ENOTDIR for a link on the way), and so is the mount point of another
-// volume (EXDEV), which is never opened, so that a share whose server
-// hangs is never asked. A mount of from's own volume (a bind mount) is
-// passed, as the search passes it. -1 with errno.
+// as from, with flags (O_NOFOLLOW and O_CLOEXEC added). A link anywhere
+// is refused (ELOOP, or ENOTDIR for a link on the way), and so is the
+// mount point of another volume (EXDEV), which is never opened, so that a
+// share whose server hangs is never asked. A mount of from's own volume (a
+// bind mount) is passed, as the search passes it. -1 with errno.
+//
+// A volume that is no mount point (a btrfs subvolume) may be passed where
+// openat2 answers: a caller that keeps to one volume compares the device
+// of what it opened.
 //
 // The kernel checks the whole path in one openat2 call where it can; where
 // a mount point is on the way, or the kernel has no openat2, the path is

@@ -23,11 +23,10 @@ namespace pelorin {
 constexpr int kSearchWorkers = 16;
 
 // The real file system on Linux: folders opened below the search's top
-// folder with openat2 (no link followed, no mount crossed) where the
-// kernel has it, one name at a time with the device compared before and
-// after each opening where it has not; listings read with getdents64 in
-// large blocks, the entry's kind taken from the listing where the file
-// system gives it.
+// folder with OpenBeneath (system/open_beneath.h: no link followed, no
+// other volume's mount point entered), as the drawn texts are read later;
+// listings read with getdents64 in large blocks, the entry's kind taken
+// from the listing where the file system gives it.
 //
 // Constructing one limits the C library's memory arenas for the whole
 // process: each thread would otherwise reserve an arena of 64 MiB of

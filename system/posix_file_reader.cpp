@@ -105,7 +105,9 @@ std::string PosixFileReader::ReadWholeFile(const std::string& path) {
     case OpenOutcome::Failed:
       Fail(path, errno);
   }
-  // The opener keeps to the folder's volume; this holds whatever it is.
+  // openat2 keeps to the folder's mount, not to its device: a volume that
+  // is no mount point (a btrfs subvolume) is refused here, as the search
+  // refuses it.
   if (searched && info.st_dev != searched->device) Fail(path, EXDEV);
   return ReadOpenedFile(file.get(), path, info, calls_);
 }

@@ -41,8 +41,8 @@ int RunGame(QApplication& app) {
 
 // fontconfig reads its configuration's files on the first font anyone asks
 // for, which takes about as long as connecting to the display: read on the
-// other core meanwhile, it is ready when the window asks (3 % of the start in
-// startup_bench). Where no thread can be started, the first font reads it.
+// other core meanwhile, it is ready when the window asks (about 4 % of the
+// start in startup_bench). Where no thread can be started, the first font reads it.
 std::thread ReadFontConfigurationAside() {
   try {
     return std::thread(pelorin::ui::LoadFontConfiguration);
